@@ -1,0 +1,136 @@
+#include "state/save_data_codec.hpp"
+
+#include <array>
+#include <string>
+#include <variant>
+
+#include "platform/nrbf_error.hpp"
+#include "platform/nrbf_reader.hpp"
+#include "platform/nrbf_writer.hpp"
+
+namespace fl {
+namespace {
+
+using IntArray = std::vector<std::int32_t> SaveData::*;
+using BoolArray = std::vector<bool> SaveData::*;
+
+struct ArrayMember {
+    std::string_view name;
+    std::variant<IntArray, BoolArray> field;
+};
+
+// Stream order; currentVehicle comes first and is not an array.
+const std::array<ArrayMember, 21> kArrays = {{
+    {"carColorIds", &SaveData::carColorIds},
+    {"carDecalIds", &SaveData::carDecalIds},
+    {"carRimIds", &SaveData::carRimIds},
+    {"carSignIds", &SaveData::carSignIds},
+    {"carCountPurchase", &SaveData::carCountPurchase},
+    {"car1ColorPurchase", &SaveData::car1ColorPurchase},
+    {"car2ColorPurchase", &SaveData::car2ColorPurchase},
+    {"car3ColorPurchase", &SaveData::car3ColorPurchase},
+    {"car4ColorPurchase", &SaveData::car4ColorPurchase},
+    {"car1DecalPurchase", &SaveData::car1DecalPurchase},
+    {"car2DecalPurchase", &SaveData::car2DecalPurchase},
+    {"car3DecalPurchase", &SaveData::car3DecalPurchase},
+    {"car4DecalPurchase", &SaveData::car4DecalPurchase},
+    {"car1RimPurchase", &SaveData::car1RimPurchase},
+    {"car2RimPurchase", &SaveData::car2RimPurchase},
+    {"car3RimPurchase", &SaveData::car3RimPurchase},
+    {"car4RimPurchase", &SaveData::car4RimPurchase},
+    {"car1BoardPurchase", &SaveData::car1BoardPurchase},
+    {"car2BoardPurchase", &SaveData::car2BoardPurchase},
+    {"car3BoardPurchase", &SaveData::car3BoardPurchase},
+    {"car4BoardPurchase", &SaveData::car4BoardPurchase},
+}};
+
+constexpr std::int32_t kRootId = 1;
+constexpr std::int32_t kLibraryId = 2;
+constexpr std::int32_t kFirstArrayId = 3;
+
+NrbfPrimitive element_of(const ArrayMember& a) {
+    return std::holds_alternative<IntArray>(a.field) ? NrbfPrimitive::Int32
+                                                     : NrbfPrimitive::Boolean;
+}
+
+const std::vector<NrbfDocument::Member>& layout() {
+    static const std::vector<NrbfDocument::Member> members = [] {
+        std::vector<NrbfDocument::Member> m;
+        m.push_back({"currentVehicle", NrbfBinaryType::Primitive, NrbfPrimitive::Int32, {}, 0});
+        for (const auto& a : kArrays) {
+            m.push_back(
+                {std::string(a.name), NrbfBinaryType::PrimitiveArray, element_of(a), {}, 0});
+        }
+        return m;
+    }();
+    return members;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> SaveDataCodec::encode(const SaveData& data,
+                                                std::string_view library_name) {
+    NrbfWriter w;
+    w.reserve(1024);
+    w.header(kRootId);
+    w.library(kLibraryId, library_name);
+    w.class_with_members_and_types(kRootId, kClassName, layout(), kLibraryId);
+    w.int32(data.currentVehicle);
+    for (std::size_t k = 0; k < kArrays.size(); ++k) {
+        w.member_reference(kFirstArrayId + static_cast<std::int32_t>(k));
+    }
+    for (std::size_t k = 0; k < kArrays.size(); ++k) {
+        const auto id = kFirstArrayId + static_cast<std::int32_t>(k);
+        std::visit([&](auto field) { w.array(id, data.*field); }, kArrays[k].field);
+    }
+    w.message_end();
+    return w.take();
+}
+
+SaveData SaveDataCodec::decode(std::span<const std::uint8_t> bytes) {
+    const NrbfDocument doc = NrbfReader::read(bytes);
+    const auto& root = doc.root_class();
+    const auto& members = root.layout->members;
+    if (root.layout->name != kClassName) {
+        throw NrbfError("root class is \"" + root.layout->name + "\", expected \"SaveData\"");
+    }
+    const auto& expected = layout();
+    if (members.size() != expected.size()) {
+        throw NrbfError("SaveData has " + std::to_string(members.size()) + " members, expected " +
+                        std::to_string(expected.size()));
+    }
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const auto& got = members[k];
+        const auto& want = expected[k];
+        if (got.name != want.name) {
+            throw NrbfError("SaveData member " + std::to_string(k + 1) + " is \"" + got.name +
+                            "\", expected \"" + want.name + "\"");
+        }
+        if (got.type != want.type || got.primitive != want.primitive) {
+            throw NrbfError("SaveData member " + want.name + " has the wrong type");
+        }
+    }
+
+    SaveData out;
+    out.currentVehicle = static_cast<std::int32_t>(
+        std::get<std::int64_t>(std::get<NrbfDocument::Primitive>(root.values[0]).value));
+    for (std::size_t k = 0; k < kArrays.size(); ++k) {
+        const auto& a = kArrays[k];
+        const auto* ref = std::get_if<NrbfDocument::Reference>(&root.values[k + 1]);
+        if (ref == nullptr) throw NrbfError("SaveData member " + std::string(a.name) + " is null");
+        const auto* array = std::get_if<NrbfDocument::ArrayObject>(doc.find(ref->id));
+        if (array == nullptr || array->element != element_of(a)) {
+            throw NrbfError("SaveData member " + std::string(a.name) +
+                            " does not refer to an array of " +
+                            std::string(nrbf_primitive_name(element_of(a))));
+        }
+        if (const auto* f = std::get_if<IntArray>(&a.field)) {
+            out.*(*f) = array->int32s();
+        } else {
+            out.*std::get<BoolArray>(a.field) = array->booleans();
+        }
+    }
+    return out;
+}
+
+}  // namespace fl

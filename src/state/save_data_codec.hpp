@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "state/save_data.hpp"
+
+namespace fl {
+
+// SaveData <-> NRBF bytes, laid out exactly as the .NET formatter lays out the same record.
+class SaveDataCodec {
+  public:
+    static constexpr std::string_view kLibraryName =
+        "FarelineSave, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+    static constexpr std::string_view kClassName = "SaveData";
+
+    static std::vector<std::uint8_t> encode(const SaveData& data,
+                                            std::string_view library_name = kLibraryName);
+    // Accepts any library name: files written by other builds carry their own. Throws NrbfError
+    // when the bytes are not a SaveData record with its 22 members in order.
+    static SaveData decode(std::span<const std::uint8_t> bytes);
+};
+
+}  // namespace fl
