@@ -1,0 +1,230 @@
+#include "command_line.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "engine/runtime.hpp"
+#include "engine/scene_manager.hpp"
+#include "prefs_command.hpp"
+#if __has_include("save_command.hpp")
+#include "save_command.hpp"
+#define FARELINE_HAS_SAVE_COMMAND 1
+#endif
+#include "scenes/game_scenes.hpp"
+
+namespace fl::app {
+
+namespace {
+
+const char* kUsage =
+    "usage: fareline [options]                 play in a window\n"
+    "       fareline --headless [options]      run without a window (JSON events on stdout)\n"
+    "       fareline prefs list|get KEY|set KEY INT|set-string KEY TEXT|clear [--data-dir DIR]\n"
+    "       fareline save dump FILE | save new FILE\n"
+    "options:\n"
+    "  --data-dir DIR     data folder (default: the per-user data folder)\n"
+    "  --scene NAME       start in this scene instead of the first one\n"
+    "  --frames N         stop after N frames\n"
+    "  --seconds S        stop after S seconds of game time (headless)\n"
+    "  --autoplay         let the bot play as a player would\n"
+    "  --offline          behave as if there were no internet connection\n"
+    "  --log-file FILE    also write the platform log to FILE\n"
+    "  --size WxH         window size (default 1280x720)\n"
+    "  --fullscreen       fullscreen window\n"
+    "  --screenshot FILE  write a PNG of the last frame (with --frames) and exit\n"
+    "  --script FILE      replay timed clicks and key presses\n"
+    "  --version, --help\n";
+
+bool parse_number(const std::string& s, long long& out) {
+    try {
+        std::size_t used = 0;
+        out = std::stoll(s, &used);
+        return used == s.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--offline") {
+            o.offline = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--offscreen") {
+            o.offscreen = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return std::nullopt;
+            if (!parse_number(v, o.frames) || o.frames < 0) {
+                error = "--frames needs a whole number of frames, got '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--seconds") {
+            if (!value(v)) return std::nullopt;
+            char* end = nullptr;
+            o.seconds = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end || !(o.seconds >= 0) || !std::isfinite(o.seconds)) {
+                error = "--seconds needs a number of seconds, got '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
+        } else if (a == "--data-dir") {
+            if (!value(o.data_dir)) return std::nullopt;
+        } else if (a == "--log-file") {
+            if (!value(o.log_file)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+        } else if (a == "--script") {
+            if (!value(o.script)) return std::nullopt;
+        } else if (a == "--size") {
+            if (!value(v)) return std::nullopt;
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' ||
+                w < 160 || h < 120 || w > 16384 || h > 16384) {
+                error = "--size needs WxH, e.g. 1280x720, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.width = w;
+            o.height = h;
+        } else {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+int run_headless(const Options& o);
+int run_window(const Options& o);
+
+int run(const std::vector<std::string>& args) {
+    if (!args.empty()) {
+        if (args[0] == "--help" || args[0] == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (args[0] == "--version") {
+            std::cout << "fareline " << FARELINE_VERSION << "\n";
+            return 0;
+        }
+        if (args[0] == "prefs") return run_prefs_command({args.begin() + 1, args.end()});
+        if (args[0] == "save") {
+#ifdef FARELINE_HAS_SAVE_COMMAND
+            return run_save_command({args.begin() + 1, args.end()});
+#else
+            std::cerr << "fareline: save tools are not in this build\n";
+            return 1;
+#endif
+        }
+    }
+    std::string error;
+    auto o = parse_options(args, error);
+    if (!o) {
+        std::cerr << "fareline: " << error << " (see fareline --help)\n";
+        return 2;
+    }
+    return o->headless ? run_headless(*o) : run_window(*o);
+}
+
+// Sets up a runtime the way both the window and the headless runner use it.
+std::unique_ptr<Runtime> make_runtime(const Options& o, bool headless, std::ofstream& log_file) {
+    RuntimeOptions ro;
+    ro.data_dir = o.data_dir;
+    ro.headless = headless;
+    auto rt = std::make_unique<Runtime>(ro);
+    if (o.offline) rt->app().set_internet_reachable(false);
+    if (!o.log_file.empty()) {
+        log_file.open(o.log_file, std::ios::app);
+        if (!log_file) {
+            rt->log().error("cannot open log file " + o.log_file);
+        } else {
+            rt->log().add_sink([&log_file](LogLevel lv, const std::string& text) {
+                log_file << "[" << to_string(lv) << "] " << text << "\n";
+                log_file.flush();
+            });
+        }
+    }
+    register_game_scenes(rt->scenes());
+    return rt;
+}
+
+int start_scene(Runtime& rt, const Options& o) {
+    if (!o.scene.empty()) {
+        if (rt.scenes().index_of(o.scene) < 0) {
+            std::cerr << "fareline: no scene named '" << o.scene << "'\n";
+            return 1;
+        }
+        rt.scenes().load(o.scene);
+    } else {
+        rt.scenes().load(0);
+    }
+    if (o.autoplay) install_autoplay(rt);
+    return 0;
+}
+
+int run_headless(const Options& o) {
+    std::ofstream log_file;
+    auto rt = make_runtime(o, true, log_file);
+    Runtime* r = rt.get();
+    auto print = [r](nlohmann::json ev) {
+        nlohmann::json line;
+        line["t"] = std::round(r->time().time * 100.0) / 100.0;
+        for (auto& [k, v] : ev.items()) line[k] = v;
+        std::cout << line.dump() << "\n";
+        std::cout.flush();
+    };
+    rt->set_event_sink(print);
+    rt->log().add_sink([print](LogLevel lv, const std::string& text) {
+        print({{"event", "log"}, {"level", to_string(lv)}, {"text", text}});
+    });
+    rt->prefs().set_observer([print](const std::string& key, const PreferenceStore::Value* v) {
+        if (!v) {
+            print({{"event", "pref"}, {"cleared", true}});
+        } else if (auto* i = std::get_if<std::int32_t>(v)) {
+            print({{"event", "pref"}, {"key", key}, {"value", *i}});
+        } else {
+            print({{"event", "pref"}, {"key", key}, {"value", std::get<std::string>(*v)}});
+        }
+    });
+    if (int rc = start_scene(*rt, o)) return rc;
+    const double step = 1.0 / 60.0;
+    long long frames = o.frames;
+    if (frames < 0 && o.seconds >= 0) frames = static_cast<long long>(std::ceil(o.seconds / step));
+    if (frames < 0 && !o.autoplay) frames = 600;
+    // Autoplay runs until the bot ends the run; a budget keeps a stuck run from hanging.
+    if (frames < 0) frames = 60LL * 60 * 60;
+    for (long long i = 0; i < frames && !rt->quitting(); ++i) rt->frame(step);
+    return rt->quitting() ? autoplay_exit_code(*rt) : (o.autoplay ? 1 : 0);
+}
+
+#ifndef FARELINE_HAS_RENDER
+int run_window(const Options&) {
+    std::cerr << "fareline: this build has no window backend; use --headless\n";
+    return 1;
+}
+#endif
+
+}  // namespace fl::app

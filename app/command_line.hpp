@@ -1,0 +1,28 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fl::app {
+
+struct Options {
+    bool headless = false;
+    bool autoplay = false;
+    bool offline = false;
+    bool fullscreen = false;
+    long long frames = -1;
+    double seconds = -1;
+    std::string scene;
+    std::string data_dir;
+    std::string log_file;
+    std::string screenshot;
+    std::string script;
+    int width = 1280, height = 720;
+    bool offscreen = false;
+};
+
+// Parses the game's options; on error returns nullopt with a message in `error`.
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
+int run(const std::vector<std::string>& args);
+
+}  // namespace fl::app

@@ -1,0 +1,76 @@
+#pragma once
+// Base of every component. The runtime calls the lifecycle steps in scene order:
+// awake (once, on the first activation), on_enable, start (once, before the first update),
+// update, late_update, fixed_update (each physics step), on_trigger_enter, on_mouse_drag /
+// on_mouse_up, on_disable, on_destroy and on_application_quit.
+#include <functional>
+#include <string>
+
+#include "engine/routine.hpp"
+
+namespace fl {
+
+class GameObject;
+class Runtime;
+class Collider;
+
+class Behaviour {
+public:
+    Behaviour() = default;
+    virtual ~Behaviour() = default;
+    Behaviour(const Behaviour&) = delete;
+    Behaviour& operator=(const Behaviour&) = delete;
+
+    GameObject& object() const { return *object_; }
+    GameObject* game_object() const { return object_; }
+    Runtime& runtime() const;
+
+    bool enabled() const { return enabled_; }
+    void set_enabled(bool on);
+    bool is_active_and_enabled() const;
+
+    // Lifecycle steps; override what the behaviour needs.
+    virtual void awake() {}
+    virtual void on_enable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void late_update() {}
+    virtual void fixed_update() {}
+    virtual void on_trigger_enter(Collider& /*other*/) {}
+    virtual void on_mouse_drag() {}
+    virtual void on_mouse_up() {}
+    virtual void on_disable() {}
+    virtual void on_destroy() {}
+    virtual void on_application_quit() {}
+
+    // Timed routines end when the object is deactivated or destroyed.
+    RoutineId start_routine(Routine routine);
+    void stop_routine(RoutineId id);
+    void stop_all_routines();
+
+    // Delayed calls in game time; they survive deactivation, end with destruction.
+    void invoke(std::string name, double delay, std::function<void()> fn);
+    void invoke_repeating(std::string name, double first_delay, double rate,
+                          std::function<void()> fn);
+    void cancel_invoke();
+    void cancel_invoke(const std::string& name);
+    bool is_invoking() const;
+    bool is_invoking(const std::string& name) const;
+
+    bool awoken() const { return awoken_; }
+    bool started() const { return started_; }
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+
+    GameObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool start_queued_ = false;
+    bool enable_delivered_ = false;  // on_enable ran and no on_disable since
+    bool registered_ = false;
+};
+
+}  // namespace fl

@@ -1,0 +1,107 @@
+#include "engine/game_object.hpp"
+
+#include <algorithm>
+
+#include "engine/runtime.hpp"
+
+namespace fl {
+
+GameObject::GameObject(Runtime& runtime, std::string name_)
+    : name(std::move(name_)), runtime_(runtime) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::attach(std::unique_ptr<Behaviour> c) {
+    c->object_ = this;
+    Behaviour& ref = *c;
+    components_.push_back(std::move(c));
+    runtime_.on_component_added(ref);
+}
+
+void GameObject::set_active(bool on) {
+    if (active_self_ == on) return;
+    active_self_ = on;
+    refresh_active(!parent_ || parent_->active_in_hierarchy_);
+}
+
+void GameObject::refresh_active(bool parent_active) {
+    bool now = parent_active && active_self_;
+    if (now != active_in_hierarchy_) {
+        active_in_hierarchy_ = now;
+        runtime_.on_activation_changed(*this, now);
+    }
+    // Copy: a lifecycle step may change the hierarchy.
+    auto kids = children_;
+    for (auto* ch : kids)
+        if (ch->parent_ == this) ch->refresh_active(active_in_hierarchy_);
+}
+
+void GameObject::set_parent(GameObject* p, bool keep_world) {
+    if (p == parent_ || p == this) return;
+    Vec3 wp = position();
+    Quat wr = rotation();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = p;
+    if (p) p->children_.push_back(this);
+    if (keep_world) {
+        set_position(wp);
+        set_rotation(wr);
+    }
+    refresh_active(!parent_ || parent_->active_in_hierarchy_);
+}
+
+GameObject* GameObject::find_child(std::string_view path) const {
+    const GameObject* cur = this;
+    while (!path.empty() && cur) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const GameObject* next = nullptr;
+        for (auto* ch : cur->children_)
+            if (ch->name == part) {
+                next = ch;
+                break;
+            }
+        cur = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<GameObject*>(cur == this ? nullptr : cur);
+}
+
+GameObject* GameObject::find_descendant(std::string_view n) {
+    if (name == n) return this;
+    for (auto* ch : children_)
+        if (auto* f = ch->find_descendant(n)) return f;
+    return nullptr;
+}
+
+Mat4 GameObject::world_matrix() const {
+    Mat4 m = local_matrix();
+    for (const GameObject* p = parent_; p; p = p->parent_) m = p->local_matrix() * m;
+    return m;
+}
+
+Quat GameObject::rotation() const {
+    Quat q = local_rotation;
+    for (const GameObject* p = parent_; p; p = p->parent_) q = p->local_rotation * q;
+    return q;
+}
+
+Vec3 GameObject::position() const {
+    return parent_ ? parent_->world_matrix().transform_point(local_position) : local_position;
+}
+
+void GameObject::set_position(Vec3 p) {
+    local_position = parent_ ? parent_->world_matrix().inverse().transform_point(p) : p;
+}
+
+void GameObject::set_rotation(Quat q) {
+    local_rotation = parent_ ? (parent_->rotation().inverse() * q).normalized() : q;
+}
+
+Vec3 GameObject::lossy_scale() const {
+    Vec3 s = local_scale;
+    for (const GameObject* p = parent_; p; p = p->parent_) s = s.scaled(p->local_scale);
+    return s;
+}
+
+}  // namespace fl

@@ -1,0 +1,126 @@
+#pragma once
+// A scene object: name, tag, layer, activation, an ordered list of children, a transform
+// and components.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/behaviour.hpp"
+#include "engine/math.hpp"
+
+namespace fl {
+
+class Runtime;
+
+class GameObject {
+public:
+    GameObject(Runtime& runtime, std::string name);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;  // 0..31
+
+    Runtime& runtime() const { return runtime_; }
+    std::uint64_t id() const { return id_; }
+
+    // Activation.
+    bool active_self() const { return active_self_; }
+    bool active_in_hierarchy() const { return active_in_hierarchy_; }
+    void set_active(bool on);
+
+    // Hierarchy.
+    GameObject* parent() const { return parent_; }
+    void set_parent(GameObject* parent, bool keep_world = false);
+    std::size_t child_count() const { return children_.size(); }
+    // Null when out of range (the caller logs what it expected).
+    GameObject* child(std::size_t index) const {
+        return index < children_.size() ? children_[index] : nullptr;
+    }
+    const std::vector<GameObject*>& children() const { return children_; }
+    // Finds a descendant by a "a/b/c" path of names.
+    GameObject* find_child(std::string_view path) const;
+    // Depth-first search of the subtree (this object included) by name.
+    GameObject* find_descendant(std::string_view name);
+
+    // Transform. Local values are relative to the parent.
+    Vec3 local_position{};
+    Quat local_rotation{};
+    Vec3 local_scale{1, 1, 1};
+    Mat4 local_matrix() const { return Mat4::trs(local_position, local_rotation, local_scale); }
+    Mat4 world_matrix() const;
+    Vec3 position() const;
+    void set_position(Vec3 p);
+    Quat rotation() const;
+    void set_rotation(Quat q);
+    Vec3 lossy_scale() const;
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+    Vec3 euler_angles() const { return rotation().euler_angles(); }
+    void rotate(Vec3 euler_deg) { local_rotation = local_rotation * Quat::euler(euler_deg); }
+    void look_at(Vec3 target) { set_rotation(Quat::look_rotation(target - position())); }
+
+    // Components.
+    template <class T, class... Args>
+    T* add(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        attach(std::move(c));
+        return raw;
+    }
+    template <class T>
+    T* get() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> get_all() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // This object first, then its subtree depth-first; inactive objects included.
+    template <class T>
+    T* get_in_children() const {
+        if (auto* t = get<T>()) return t;
+        for (auto* ch : children_)
+            if (auto* t = ch->get_in_children<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    void get_all_in_children(std::vector<T*>& out) const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (auto* ch : children_) ch->get_all_in_children<T>(out);
+    }
+    const std::vector<std::unique_ptr<Behaviour>>& components() const { return components_; }
+
+    // Survives scene loads (only meaningful on a root object).
+    void dont_destroy_on_load() { survives_loads_ = true; }
+    bool survives_loads() const { return survives_loads_; }
+    bool destroyed() const { return destroy_pending_; }
+
+private:
+    friend class Runtime;
+    void attach(std::unique_ptr<Behaviour> c);
+    void refresh_active(bool parent_active);
+
+    Runtime& runtime_;
+    std::uint64_t id_ = 0;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Behaviour>> components_;
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = true;
+    bool survives_loads_ = false;
+    bool destroy_pending_ = false;
+    bool staged_ = false;  // built by a scene load that has not been activated yet
+};
+
+}  // namespace fl

@@ -1,0 +1,35 @@
+#pragma once
+// Mesh data: either one of the procedural shapes the renderer builds itself, or explicit
+// triangles (the city, figures).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math.hpp"
+
+namespace fl {
+
+enum class MeshShape { Box, Sphere, Cylinder, Capsule, Plane, Quad, Custom };
+
+struct Mesh {
+    std::string name;
+    MeshShape shape = MeshShape::Box;
+    // Custom meshes only.
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;
+    std::vector<Vec2> uvs;
+    std::vector<std::uint32_t> indices;
+    std::uint64_t version = 0;  // bump after editing so the renderer uploads again
+};
+
+using MeshPtr = std::shared_ptr<Mesh>;
+
+inline MeshPtr make_shape(MeshShape shape, std::string name = "") {
+    auto m = std::make_shared<Mesh>();
+    m->shape = shape;
+    m->name = std::move(name);
+    return m;
+}
+
+}  // namespace fl

@@ -1,0 +1,298 @@
+#include "engine/runtime.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "engine/physics_world.hpp"
+#include "engine/scene_manager.hpp"
+#include "engine/ui_event_system.hpp"
+
+namespace fl {
+
+namespace {
+std::string prefs_path(const RuntimeOptions& o, const std::string& dir) {
+    if (o.in_memory_prefs) return "";
+    return dir + "/prefs.sqlite3";
+}
+}  // namespace
+
+Runtime::Runtime(RuntimeOptions options)
+    : options_(std::move(options)), app_(log_), scheduler_(time_, log_) {
+    log_.set_stderr(options_.log_to_stderr);
+    std::string dir = options_.data_dir.empty() ? Application::default_data_dir()
+                                                : options_.data_dir;
+    if (!options_.in_memory_prefs) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+    }
+    app_.set_data_dir(dir);
+    app_.set_links_enabled(!options_.headless);
+    prefs_ = std::make_unique<PreferenceStore>(prefs_path(options_, dir), log_);
+    scenes_ = std::make_unique<SceneManager>(*this);
+    physics_ = std::make_unique<PhysicsWorld>(*this);
+    ui_ = std::make_unique<UiEventSystem>(*this);
+}
+
+Runtime::~Runtime() {
+    // Tear down without lifecycle steps: routines first, they point into behaviours.
+    for (auto& o : objects_)
+        for (auto& c : o->components_) scheduler_.forget(c.get());
+    behaviours_.clear();
+    objects_.clear();
+    staged_objects_.clear();
+}
+
+void Runtime::emit(nlohmann::json event) {
+    if (event_sink_) event_sink_(event);
+}
+
+GameObject* Runtime::create(std::string name, GameObject* parent) {
+    auto o = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject* raw = o.get();
+    raw->id_ = next_object_id_++;
+    raw->staged_ = staging_;
+    if (parent) {
+        raw->parent_ = parent;
+        parent->children_.push_back(raw);
+        raw->active_in_hierarchy_ = parent->active_in_hierarchy_;
+    }
+    (staging_ ? staged_objects_ : objects_).push_back(std::move(o));
+    return raw;
+}
+
+void Runtime::destroy(GameObject* o) {
+    if (!o || o->destroy_pending_) return;
+    pending_destroy_.push_back(o);
+}
+
+GameObject* Runtime::find(std::string_view name) const {
+    for (auto& o : objects_)
+        if (o->active_in_hierarchy_ && !o->destroy_pending_ && o->name == name) return o.get();
+    return nullptr;
+}
+
+GameObject* Runtime::find_with_tag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (o->active_in_hierarchy_ && !o->destroy_pending_ && o->tag == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Runtime::find_all_with_tag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (o->active_in_hierarchy_ && !o->destroy_pending_ && o->tag == tag)
+            out.push_back(o.get());
+    return out;
+}
+
+void Runtime::on_component_added(Behaviour& c) {
+    GameObject& o = *c.object_;
+    if (o.staged_) return;  // registered when its scene activates
+    c.registered_ = true;
+    behaviours_.push_back(&c);
+    if (o.active_in_hierarchy_ && !o.destroy_pending_) activate_behaviour(c);
+}
+
+void Runtime::activate_behaviour(Behaviour& b) {
+    if (!b.awoken_) {
+        b.awoken_ = true;
+        b.awake();
+    }
+    if (b.enabled_ && !b.enable_delivered_ && b.object_->active_in_hierarchy_) {
+        b.enable_delivered_ = true;
+        b.on_enable();
+        if (!b.started_) queue_start(b);
+    }
+}
+
+void Runtime::deactivate_behaviour(Behaviour& b) {
+    if (b.enable_delivered_) {
+        b.enable_delivered_ = false;
+        b.on_disable();
+    }
+    scheduler_.stop_all(&b);
+}
+
+void Runtime::on_activation_changed(GameObject& o, bool now_active) {
+    if (o.staged_) return;
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Behaviour& b = *o.components_[i];
+        if (now_active) {
+            activate_behaviour(b);
+        } else {
+            deactivate_behaviour(b);
+        }
+    }
+    physics_->on_active_changed(o, now_active);
+}
+
+void Runtime::queue_start(Behaviour& b) {
+    if (b.start_queued_ || b.started_) return;
+    b.start_queued_ = true;
+    pending_starts_.push_back(&b);
+}
+
+void Runtime::flush_starts() {
+    while (!pending_starts_.empty()) {
+        std::vector<Behaviour*> batch;
+        batch.swap(pending_starts_);
+        for (Behaviour* b : batch) {
+            b->start_queued_ = false;
+            if (b->started_ || !b->enabled_ || !b->object_->active_in_hierarchy_ ||
+                b->object_->destroy_pending_)
+                continue;  // queued again when it is next enabled
+            b->started_ = true;
+            b->start();
+        }
+    }
+}
+
+template <class F>
+void Runtime::each_behaviour(F&& f) {
+    const std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b || !b->started_ || !b->enabled_) continue;
+        const GameObject* o = b->object_;
+        if (!o->active_in_hierarchy_ || o->destroy_pending_) continue;
+        f(*b);
+    }
+}
+
+void Runtime::physics_step() {
+    time_.in_fixed_step = true;
+    float frame_delta = time_.delta_time;
+    time_.delta_time = time_.fixed_delta_time;
+    each_behaviour([](Behaviour& b) { b.fixed_update(); });
+    flush_starts();
+    physics_->step(time_.fixed_delta_time);
+    flush_starts();
+    time_.delta_time = frame_delta;
+    time_.in_fixed_step = false;
+}
+
+void Runtime::frame(double unscaled_dt) {
+    if (quit_done_) return;
+    if (!(unscaled_dt >= 0)) unscaled_dt = 0;
+    ++time_.frame_count;
+    time_.unscaled_delta_time = static_cast<float>(unscaled_dt);
+    time_.unscaled_time += unscaled_dt;
+    double dt = std::min<double>(unscaled_dt, time_.maximum_delta_time) * time_.time_scale;
+    time_.delta_time = static_cast<float>(dt);
+    time_.time += dt;
+    time_.smooth_delta_time += (time_.delta_time - time_.smooth_delta_time) * 0.2f;
+
+    app_.run_posted();
+    flush_starts();
+
+    // Physics steps catch up with game time; none while paused.
+    while (time_.fixed_time + time_.fixed_delta_time <= time_.time + GameTime::kEpsilon) {
+        time_.fixed_time += time_.fixed_delta_time;
+        physics_step();
+    }
+
+    ui_->process();
+    flush_starts();
+    each_behaviour([](Behaviour& b) { b.update(); });
+    flush_starts();
+    scheduler_.resume_due();
+    flush_starts();
+    each_behaviour([](Behaviour& b) { b.late_update(); });
+    flush_starts();
+    for (auto& hook : frame_hooks_) hook();
+    end_of_frame();
+}
+
+void Runtime::end_of_frame() {
+    collect_destroyed();
+    scenes_->end_of_frame();
+    collect_destroyed();
+    if (quit_requested_ && !quit_done_) {
+        for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+            Behaviour* b = behaviours_[i];
+            if (b && b->awoken_ && b->object_->active_in_hierarchy_) b->on_application_quit();
+        }
+        quit_done_ = true;
+    }
+    input_.end_frame();
+}
+
+bool Runtime::run_until(const std::function<bool()>& done, double step, std::uint64_t max_frames) {
+    for (std::uint64_t i = 0; i < max_frames && !quit_done_; ++i) {
+        if (done()) return true;
+        frame(step);
+    }
+    return done();
+}
+
+void Runtime::destroy_now(GameObject* o) {
+    // Children first to last, each told before its memory goes.
+    o->destroy_pending_ = true;
+    if (o->active_in_hierarchy_ && !o->staged_) {
+        for (auto& c : o->components_) deactivate_behaviour(*c);
+    }
+    for (auto& c : o->components_) {
+        if (c->awoken_ && !o->staged_) c->on_destroy();
+        scheduler_.forget(c.get());
+    }
+    physics_->on_destroyed(*o);
+    auto kids = o->children_;
+    for (auto* ch : kids) destroy_now(ch);
+}
+
+void Runtime::collect_destroyed() {
+    bool any = false;
+    while (!pending_destroy_.empty()) {
+        std::vector<GameObject*> batch;
+        batch.swap(pending_destroy_);
+        for (GameObject* o : batch) {
+            if (o->destroy_pending_) continue;
+            destroy_now(o);
+            any = true;
+        }
+    }
+    if (!any) return;
+    auto gone = [](const Behaviour* b) { return b && b->object_->destroy_pending_; };
+    std::erase_if(behaviours_, gone);
+    std::erase_if(pending_starts_, gone);
+    for (auto& o : objects_) {
+        if (!o->destroy_pending_ && o->parent_ && o->parent_->destroy_pending_) o->parent_ = nullptr;
+        std::erase_if(o->children_, [](GameObject* c) { return c->destroy_pending_; });
+    }
+    std::erase_if(objects_, [](auto& o) { return o->destroy_pending_; });
+}
+
+void Runtime::unload_scene_objects() {
+    for (auto& o : objects_)
+        if (!o->parent_ && !o->survives_loads_ && !o->destroy_pending_)
+            pending_destroy_.push_back(o.get());
+    collect_destroyed();
+}
+
+void Runtime::discard_staged() {
+    staged_objects_.clear();
+}
+
+void Runtime::activate_staged() {
+    std::size_t first = objects_.size();
+    for (auto& o : staged_objects_) {
+        o->staged_ = false;
+        objects_.push_back(std::move(o));
+    }
+    staged_objects_.clear();
+    for (std::size_t i = first; i < objects_.size(); ++i)
+        for (auto& c : objects_[i]->components_) {
+            c->registered_ = true;
+            behaviours_.push_back(c.get());
+        }
+    for (std::size_t i = first; i < objects_.size(); ++i) {
+        GameObject* o = objects_[i].get();
+        if (!o->active_in_hierarchy_ || o->destroy_pending_) continue;
+        for (std::size_t k = 0; k < o->components_.size(); ++k)
+            activate_behaviour(*o->components_[k]);
+        physics_->on_active_changed(*o, true);
+    }
+}
+
+}  // namespace fl

@@ -1,0 +1,160 @@
+#include "engine/scheduler.hpp"
+
+#include <algorithm>
+
+#include "engine/log.hpp"
+
+namespace fl {
+
+void Routine::promise_type::unhandled_exception() {
+    if (!state || !state->scheduler) return;
+    try {
+        std::rethrow_exception(std::current_exception());
+    } catch (const std::exception& e) {
+        state->scheduler->log().error(std::string("routine stopped by an exception: ") + e.what());
+    } catch (...) {
+        state->scheduler->log().error("routine stopped by an unknown exception");
+    }
+}
+
+bool Routine::ChildAwaiter::await_suspend(Handle parent) {
+    RoutineState* ps = parent.promise().state;
+    auto cs = ps->scheduler->start_state(ps->owner, std::move(child));
+    if (!cs || cs->done || cs->cancelled) return false;  // finished at once: carry on
+    ps->wait = WaitKind::Child;
+    ps->child = cs;
+    return true;
+}
+
+void WaitAwaiter::await_suspend(Routine::Handle h) const {
+    RoutineState* s = h.promise().state;
+    const GameTime& t = s->scheduler->time();
+    s->wait = kind;
+    switch (kind) {
+        case WaitKind::GameTime: s->until = t.time + seconds; break;
+        case WaitKind::RealTime: s->until = t.unscaled_time + seconds; break;
+        case WaitKind::NextFrame: s->frame = t.frame_count; break;
+        default: break;
+    }
+}
+
+Scheduler::~Scheduler() {
+    for (auto& s : routines_) kill(*s);
+}
+
+void Scheduler::kill(RoutineState& s) {
+    s.cancelled = true;
+    if (s.handle && !s.running) {
+        s.handle.destroy();
+        s.handle = {};
+    }
+}
+
+std::shared_ptr<RoutineState> Scheduler::start_state(Behaviour* owner, Routine routine) {
+    auto h = routine.release();
+    if (!h) return nullptr;
+    auto s = std::make_shared<RoutineState>();
+    s->handle = h;
+    s->owner = owner;
+    s->scheduler = this;
+    s->id = next_id_++;
+    h.promise().state = s.get();
+    routines_.push_back(s);
+    resume(*s);
+    return s;
+}
+
+RoutineId Scheduler::start(Behaviour* owner, Routine routine) {
+    auto s = start_state(owner, std::move(routine));
+    return s && !s->done ? s->id : 0;
+}
+
+void Scheduler::resume(RoutineState& s) {
+    s.wait = WaitKind::None;
+    s.child.reset();
+    s.running = true;
+    s.handle.resume();
+    s.running = false;
+    if (s.handle.done()) s.done = true;
+    if (s.done || s.cancelled) {
+        s.handle.destroy();
+        s.handle = {};
+        s.done = true;
+    }
+}
+
+bool Scheduler::due(const RoutineState& s) const {
+    switch (s.wait) {
+        case WaitKind::GameTime: return time_.reached(s.until);
+        case WaitKind::RealTime: return time_.reached_unscaled(s.until);
+        case WaitKind::NextFrame: return time_.frame_count > s.frame;
+        case WaitKind::Child: return !s.child || s.child->done || s.child->cancelled;
+        case WaitKind::None: return true;
+    }
+    return true;
+}
+
+void Scheduler::stop(RoutineId id) {
+    for (auto& s : routines_)
+        if (s->id == id) kill(*s);
+}
+
+void Scheduler::stop_all(const Behaviour* owner) {
+    for (auto& s : routines_)
+        if (s->owner == owner) kill(*s);
+}
+
+std::size_t Scheduler::running_count() const {
+    return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(), [](auto& s) {
+        return !s->done && !s->cancelled;
+    }));
+}
+
+void Scheduler::invoke(Behaviour* owner, std::string name, double delay, double repeat,
+                       std::function<void()> fn) {
+    calls_.push_back({owner, std::move(name), time_.time + delay, repeat, std::move(fn)});
+}
+
+void Scheduler::cancel_invoke(const Behaviour* owner, const std::string* name) {
+    for (auto& c : calls_)
+        if (c.owner == owner && (!name || c.name == *name)) c.cancelled = true;
+}
+
+bool Scheduler::is_invoking(const Behaviour* owner, const std::string* name) const {
+    return std::any_of(calls_.begin(), calls_.end(), [&](const DelayedCall& c) {
+        return !c.cancelled && c.owner == owner && (!name || c.name == *name);
+    });
+}
+
+void Scheduler::forget(const Behaviour* owner) {
+    stop_all(owner);
+    cancel_invoke(owner);
+}
+
+void Scheduler::resume_due() {
+    in_pass_ = true;
+    // Routines started during the pass already ran to their first wait; they wait for the next.
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        auto s = routines_[i];
+        if (s->done || s->cancelled || !s->handle) continue;
+        if (due(*s)) resume(*s);
+    }
+    std::erase_if(routines_, [](auto& s) { return s->done || (s->cancelled && !s->running); });
+
+    const std::size_t m = calls_.size();
+    for (std::size_t i = 0; i < m; ++i) {
+        if (calls_[i].cancelled || !time_.reached(calls_[i].due)) continue;
+        auto fn = calls_[i].fn;  // the call may add calls and move the vector
+        if (calls_[i].repeat > 0) {
+            calls_[i].due += calls_[i].repeat;
+        } else {
+            calls_[i].cancelled = true;
+        }
+        fn();
+    }
+    std::erase_if(calls_, [](auto& c) { return c.cancelled; });
+    in_pass_ = false;
+}
+
+}  // namespace fl

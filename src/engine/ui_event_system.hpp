@@ -1,0 +1,51 @@
+#pragma once
+// Routes the pointer and touches to UI controls: the topmost raycast target under a press
+// decides; a click is a press and a release over the same button. The renderer draws in the
+// same order this hit-tests in.
+#include <vector>
+
+#include "engine/math.hpp"
+#include "engine/rect_transform.hpp"
+
+namespace fl {
+
+class Runtime;
+class Canvas;
+class Button;
+class Slider;
+class GameObject;
+
+struct UiElement {
+    GameObject* object;
+    Canvas* canvas;
+    Rect screen;  // pixels, origin bottom-left
+};
+
+class UiEventSystem {
+public:
+    explicit UiEventSystem(Runtime& rt) : runtime_(rt) {}
+
+    // Active UI elements with a rect, back to front: canvases by sorting order, then
+    // hierarchy order.
+    std::vector<UiElement> draw_order() const;
+    // The topmost raycast target at a screen point (null if none).
+    GameObject* hit(Vec2 screen_point) const;
+    // Whether the UI takes the pointer at that point (so the game should not).
+    bool over_ui(Vec2 screen_point) const { return hit(screen_point) != nullptr; }
+
+    // Called by the runtime each frame, before the updates.
+    void process();
+    bool enabled = true;
+
+private:
+    void press(Vec2 p);
+    void release(Vec2 p);
+
+    Runtime& runtime_;
+    Button* pressed_ = nullptr;
+    Slider* dragging_ = nullptr;
+    GameObject* pressed_obj_ = nullptr;
+    bool was_down_ = false;
+};
+
+}  // namespace fl

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "render/mesh_data.hpp"
+
+namespace fl::render {
+
+/// A mesh uploaded to the GPU: vertex array, vertex buffer and 32-bit index buffer.
+/// Attribute 0 position, 1 normal, 2 texture coordinate.
+class GpuMesh {
+  public:
+    GpuMesh() = default;
+    explicit GpuMesh(const MeshData& data);
+    ~GpuMesh();
+    GpuMesh(const GpuMesh&) = delete;
+    GpuMesh& operator=(const GpuMesh&) = delete;
+    GpuMesh(GpuMesh&& other) noexcept;
+    GpuMesh& operator=(GpuMesh&& other) noexcept;
+
+    void upload(const MeshData& data);
+    void draw() const;
+    std::int32_t index_count() const { return index_count_; }
+    Vec3f bounds_min() const { return min_; }
+    Vec3f bounds_max() const { return max_; }
+
+  private:
+    void release();
+
+    std::uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0;
+    std::int32_t index_count_ = 0;
+    Vec3f min_{}, max_{};
+};
+
+}  // namespace fl::render

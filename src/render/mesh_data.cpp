@@ -1,0 +1,198 @@
+#include "render/mesh_data.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fl::render {
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+}
+
+void MeshData::add_vertex(Vec3f p, Vec3f n, float u, float v) {
+    vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, u, v});
+}
+
+void MeshData::add_triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    indices.push_back(a);
+    indices.push_back(b);
+    indices.push_back(c);
+}
+
+void MeshData::append(const MeshData& other, Vec3f offset) {
+    auto base = static_cast<std::uint32_t>(vertices.size());
+    for (Vertex v : other.vertices) {
+        v.px += offset.x;
+        v.py += offset.y;
+        v.pz += offset.z;
+        vertices.push_back(v);
+    }
+    for (auto i : other.indices) indices.push_back(base + i);
+}
+
+void MeshData::bounds(Vec3f& min, Vec3f& max) const {
+    if (vertices.empty()) {
+        min = max = {};
+        return;
+    }
+    min = max = {vertices[0].px, vertices[0].py, vertices[0].pz};
+    for (const auto& v : vertices) {
+        min = {std::min(min.x, v.px), std::min(min.y, v.py), std::min(min.z, v.pz)};
+        max = {std::max(max.x, v.px), std::max(max.y, v.py), std::max(max.z, v.pz)};
+    }
+}
+
+MeshData MeshData::box() {
+    MeshData m;
+    // Each face: normal, and two axes spanning it so that u x v = normal (CCW from outside).
+    struct Face {
+        Vec3f n, u, v;
+    };
+    const Face faces[6] = {
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+    };
+    for (const auto& f : faces) {
+        auto base = static_cast<std::uint32_t>(m.vertices.size());
+        Vec3f c = f.n * 0.5f;
+        m.add_vertex(c - f.u * 0.5f - f.v * 0.5f, f.n, 0, 0);
+        m.add_vertex(c + f.u * 0.5f - f.v * 0.5f, f.n, 1, 0);
+        m.add_vertex(c + f.u * 0.5f + f.v * 0.5f, f.n, 1, 1);
+        m.add_vertex(c - f.u * 0.5f + f.v * 0.5f, f.n, 0, 1);
+        m.add_triangle(base, base + 1, base + 2);
+        m.add_triangle(base, base + 2, base + 3);
+    }
+    return m;
+}
+
+MeshData MeshData::cylinder(int segments) {
+    MeshData m;
+    segments = std::max(segments, 3);
+    const float r = 0.5f;
+    // Side.
+    for (int i = 0; i <= segments; ++i) {
+        float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+        Vec3f n{std::cos(a), 0, -std::sin(a)};
+        float u = static_cast<float>(i) / static_cast<float>(segments);
+        m.add_vertex({n.x * r, -1, n.z * r}, n, u, 0);
+        m.add_vertex({n.x * r, 1, n.z * r}, n, u, 1);
+    }
+    for (int i = 0; i < segments; ++i) {
+        auto b = static_cast<std::uint32_t>(i * 2);
+        m.add_triangle(b, b + 2, b + 3);
+        m.add_triangle(b, b + 3, b + 1);
+    }
+    // Caps.
+    for (int side = 0; side < 2; ++side) {
+        float y = side == 0 ? 1.0f : -1.0f;
+        Vec3f n{0, y, 0};
+        auto centre = static_cast<std::uint32_t>(m.vertices.size());
+        m.add_vertex({0, y, 0}, n, 0.5f, 0.5f);
+        for (int i = 0; i <= segments; ++i) {
+            float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+            float c = std::cos(a), s = -std::sin(a);
+            m.add_vertex({c * r, y, s * r}, n, 0.5f + c * 0.5f, 0.5f + s * 0.5f);
+        }
+        for (int i = 0; i < segments; ++i) {
+            auto a = centre + 1 + static_cast<std::uint32_t>(i);
+            if (side == 0)
+                m.add_triangle(centre, a, a + 1);
+            else
+                m.add_triangle(centre, a + 1, a);
+        }
+    }
+    return m;
+}
+
+namespace {
+
+// Latitude-longitude band of a sphere of radius r from polar angle t0 to t1, shifted in y.
+void add_sphere_band(MeshData& m, float r, float y_shift, float t0, float t1, int segments,
+                     int rings) {
+    auto base = static_cast<std::uint32_t>(m.vertices.size());
+    for (int j = 0; j <= rings; ++j) {
+        float t = t0 + (t1 - t0) * static_cast<float>(j) / static_cast<float>(rings);
+        for (int i = 0; i <= segments; ++i) {
+            float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+            Vec3f n{std::sin(t) * std::cos(a), std::cos(t), -std::sin(t) * std::sin(a)};
+            m.add_vertex({n.x * r, n.y * r + y_shift, n.z * r}, n,
+                         static_cast<float>(i) / static_cast<float>(segments), 1 - t / kPi);
+        }
+    }
+    auto stride = static_cast<std::uint32_t>(segments + 1);
+    for (int j = 0; j < rings; ++j) {
+        for (int i = 0; i < segments; ++i) {
+            auto a = base + static_cast<std::uint32_t>(j) * stride + static_cast<std::uint32_t>(i);
+            auto b = a + stride;
+            m.add_triangle(a, b, b + 1);
+            m.add_triangle(a, b + 1, a + 1);
+        }
+    }
+}
+
+}  // namespace
+
+MeshData MeshData::sphere(int segments, int rings) {
+    MeshData m;
+    add_sphere_band(m, 0.5f, 0, 0, kPi, std::max(segments, 3), std::max(rings, 2));
+    return m;
+}
+
+MeshData MeshData::capsule(int segments, int rings) {
+    MeshData m;
+    segments = std::max(segments, 3);
+    rings = std::max(rings, 1);
+    const float r = 0.5f;
+    add_sphere_band(m, r, 0.5f, 0, kPi / 2, segments, rings);
+    // Straight middle section from y = -0.5 to 0.5.
+    auto base = static_cast<std::uint32_t>(m.vertices.size());
+    for (int i = 0; i <= segments; ++i) {
+        float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+        Vec3f n{std::cos(a), 0, -std::sin(a)};
+        float u = static_cast<float>(i) / static_cast<float>(segments);
+        m.add_vertex({n.x * r, 0.5f, n.z * r}, n, u, 0.75f);
+        m.add_vertex({n.x * r, -0.5f, n.z * r}, n, u, 0.25f);
+    }
+    for (int i = 0; i < segments; ++i) {
+        auto b = base + static_cast<std::uint32_t>(i * 2);
+        m.add_triangle(b, b + 1, b + 3);
+        m.add_triangle(b, b + 3, b + 2);
+    }
+    add_sphere_band(m, r, -0.5f, kPi / 2, kPi, segments, rings);
+    return m;
+}
+
+MeshData MeshData::plane(int subdivisions) {
+    MeshData m;
+    int n = std::max(subdivisions, 1);
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) {
+            float u = static_cast<float>(i) / static_cast<float>(n);
+            float v = static_cast<float>(j) / static_cast<float>(n);
+            m.add_vertex({(u - 0.5f) * 10, 0, (0.5f - v) * 10}, {0, 1, 0}, u, v);
+        }
+    }
+    auto stride = static_cast<std::uint32_t>(n + 1);
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            auto a = static_cast<std::uint32_t>(j) * stride + static_cast<std::uint32_t>(i);
+            m.add_triangle(a, a + 1, a + stride + 1);
+            m.add_triangle(a, a + stride + 1, a + stride);
+        }
+    }
+    return m;
+}
+
+MeshData MeshData::quad() {
+    MeshData m;
+    m.add_vertex({-0.5f, -0.5f, 0}, {0, 0, 1}, 0, 0);
+    m.add_vertex({0.5f, -0.5f, 0}, {0, 0, 1}, 1, 0);
+    m.add_vertex({0.5f, 0.5f, 0}, {0, 0, 1}, 1, 1);
+    m.add_vertex({-0.5f, 0.5f, 0}, {0, 0, 1}, 0, 1);
+    m.add_triangle(0, 1, 2);
+    m.add_triangle(0, 2, 3);
+    return m;
+}
+
+}  // namespace fl::render

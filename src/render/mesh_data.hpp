@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/vec3f.hpp"
+
+namespace fl::render {
+
+/// CPU-side triangle list with the vertex layout the lit shader reads. Faces wind
+/// counter-clockwise seen from outside.
+class MeshData {
+  public:
+    struct Vertex {
+        float px, py, pz;
+        float nx, ny, nz;
+        float u, v;
+    };
+
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+
+    /// Unit cube centred on the origin.
+    static MeshData box();
+    /// Radius 0.5, height 2 along Y, centred.
+    static MeshData cylinder(int segments = 20);
+    /// Radius 0.5, total height 2 along Y, centred.
+    static MeshData capsule(int segments = 16, int rings = 6);
+    /// Radius 0.5.
+    static MeshData sphere(int segments = 20, int rings = 12);
+    /// 10 x 10 on the XZ plane, facing +Y.
+    static MeshData plane(int subdivisions = 1);
+    /// 1 x 1 on the XY plane, facing +Z.
+    static MeshData quad();
+
+    void add_vertex(Vec3f p, Vec3f n, float u, float v);
+    void add_triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+    /// Appends `other` moved by `offset` (for assembling small compound shapes).
+    void append(const MeshData& other, Vec3f offset = {});
+
+    /// Smallest and largest corner of the vertices.
+    void bounds(Vec3f& min, Vec3f& max) const;
+};
+
+}  // namespace fl::render

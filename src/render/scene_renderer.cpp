@@ -1,0 +1,299 @@
+#include "render/scene_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "render/gl_functions.hpp"
+
+namespace fl::render {
+
+namespace {
+
+const char* kLitVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_model;
+uniform mat4 u_view_projection;
+uniform mat4 u_light_matrix;
+uniform vec4 u_uv_transform;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_light_space;
+void main() {
+    vec4 world = u_model * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    v_normal = mat3(u_model) * a_normal;
+    v_uv = a_uv * u_uv_transform.xy + u_uv_transform.zw;
+    v_light_space = u_light_matrix * world;
+    gl_Position = u_view_projection * world;
+}
+)";
+
+const char* kLitFragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_light_space;
+uniform sampler2D u_texture;
+uniform sampler2DShadow u_shadow_map;
+uniform vec4 u_color;
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+uniform vec3 u_sky;
+uniform vec3 u_ground;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog_range;
+uniform vec3 u_camera;
+uniform float u_emission;
+uniform int u_shadows;
+uniform float u_shadow_texel;
+layout(location = 0) out vec4 o_color;
+
+float shadow_factor(vec3 n) {
+    if (u_shadows == 0) return 1.0;
+    vec3 p = v_light_space.xyz / v_light_space.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, -u_light_dir)));
+    float lit = 0.0;
+    vec2 o = vec2(u_shadow_texel * 0.75);
+    lit += texture(u_shadow_map, vec3(p.xy + vec2(-o.x, -o.y), p.z - bias));
+    lit += texture(u_shadow_map, vec3(p.xy + vec2(o.x, -o.y), p.z - bias));
+    lit += texture(u_shadow_map, vec3(p.xy + vec2(-o.x, o.y), p.z - bias));
+    lit += texture(u_shadow_map, vec3(p.xy + vec2(o.x, o.y), p.z - bias));
+    return lit * 0.25;
+}
+
+void main() {
+    vec4 base = texture(u_texture, v_uv) * u_color;
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    float diffuse = max(dot(n, -u_light_dir), 0.0);
+    if (diffuse > 0.0) diffuse *= shadow_factor(n);
+    vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
+    // Cheap contact darkening: surfaces close to the street get less sky.
+    float near_ground = clamp(v_world.y * 0.45 + 0.55, 0.55, 1.0);
+    vec3 lit = base.rgb * (ambient * near_ground + u_light_color * diffuse);
+    vec3 rgb = mix(lit, base.rgb, u_emission);
+    float dist = distance(v_world, u_camera);
+    float fog = clamp((dist - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 0.001), 0.0, 1.0);
+    rgb = mix(rgb, u_fog_color, fog * (1.0 - u_emission * 0.5));
+    o_color = vec4(rgb, base.a);
+}
+)";
+
+const char* kDepthVertex = R"(
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_mvp;
+void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }
+)";
+
+const char* kDepthFragment = R"(
+layout(location = 0) out vec4 o_color;
+void main() { o_color = vec4(1.0); }
+)";
+
+}  // namespace
+
+bool SceneRenderer::init(ShaderProgram::Dialect dialect, int shadow_map_size, std::string& error) {
+    if (!lit_.build(kLitVertex, kLitFragment, dialect, error)) return false;
+    if (!depth_.build(kDepthVertex, kDepthFragment, dialect, error)) return false;
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    white_.create(1, 1, 4, white, false, true);
+
+    shadow_size_ = shadow_map_size;
+    if (shadow_size_ > 0) {
+        gl.GenTextures(1, &shadow_texture_);
+        gl.BindTexture(GL_TEXTURE_2D, shadow_texture_);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_size_, shadow_size_, 0,
+                      GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        gl.GenFramebuffers(1, &shadow_fbo_);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_texture_,
+                                0);
+        const GLenum none = GL_NONE;
+        gl.DrawBuffers(1, &none);
+        gl.ReadBuffer(GL_NONE);
+        GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) shadow_size_ = 0;  // draw without shadows
+    }
+    return true;
+}
+
+bool SceneRenderer::visible(const Mat4& view_projection, const Item& item) const {
+    // Bounding-box corners against the clip volume: culled only when all eight lie outside
+    // one plane.
+    Vec3f lo = item.mesh->bounds_min(), hi = item.mesh->bounds_max();
+    Mat4 mvp = view_projection * item.model;
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+        Vec3f p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        float x = mvp.at(0, 0) * p.x + mvp.at(0, 1) * p.y + mvp.at(0, 2) * p.z + mvp.at(0, 3);
+        float y = mvp.at(1, 0) * p.x + mvp.at(1, 1) * p.y + mvp.at(1, 2) * p.z + mvp.at(1, 3);
+        float z = mvp.at(2, 0) * p.x + mvp.at(2, 1) * p.y + mvp.at(2, 2) * p.z + mvp.at(2, 3);
+        float w = mvp.at(3, 0) * p.x + mvp.at(3, 1) * p.y + mvp.at(3, 2) * p.z + mvp.at(3, 3);
+        outside[0] += x < -w;
+        outside[1] += x > w;
+        outside[2] += y < -w;
+        outside[3] += y > w;
+        outside[4] += z < -w;
+        outside[5] += z > w;
+    }
+    for (int o : outside) {
+        if (o == 8) return false;
+    }
+    return true;
+}
+
+void SceneRenderer::render_shadow_map(const View& view, const Lighting& lighting,
+                                      const std::vector<Item>& items) {
+    // Centre the covered square a little ahead of the camera, snapped to texels so the
+    // shadows do not shimmer as the camera moves.
+    Mat4 inv_view = view.view.inverse();
+    Vec3f forward = inv_view.transform_direction({0, 0, -1});
+    forward.y = 0;
+    forward = forward.normalized();
+    float range = lighting.shadow_range;
+    Vec3f focus = view.position + forward * (range * 0.6f);
+    focus.y = 0;
+    Vec3f dir = lighting.direction.normalized();
+    Vec3f up = std::fabs(dir.y) > 0.99f ? Vec3f{0, 0, 1} : Vec3f{0, 1, 0};
+    Mat4 light_view = Mat4::look_at(focus - dir * 150.0f, focus, up);
+    float texel = 2 * range / static_cast<float>(shadow_size_);
+    Vec3f origin = light_view.transform_point({0, 0, 0});
+    float sx = std::fmod(origin.x, texel), sy = std::fmod(origin.y, texel);
+    Mat4 snap = Mat4::translation({-sx, -sy, 0});
+    Mat4 light_proj = Mat4::ortho(-range, range, -range, range, 1.0f, 400.0f);
+    light_matrix_ = light_proj * snap * light_view;
+
+    gl.BindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    gl.Viewport(0, 0, shadow_size_, shadow_size_);
+    gl.DepthMask(GL_TRUE);
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.Enable(GL_POLYGON_OFFSET_FILL);
+    gl.PolygonOffset(1.5f, 2.0f);
+    depth_.use();
+    for (const auto& item : items) {
+        if (!item.cast_shadow || item.mesh == nullptr || item.color[3] < 0.5f) continue;
+        if (!visible(light_matrix_, item)) continue;
+        depth_.set("u_mvp", light_matrix_ * item.model);
+        item.mesh->draw();
+        ++draw_calls_;
+    }
+    gl.Disable(GL_POLYGON_OFFSET_FILL);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneRenderer::render(const View& view, const Lighting& lighting,
+                           const std::vector<Item>& items) {
+    draw_calls_ = 0;
+    culled_ = 0;
+    bool shadows = lighting.shadows && shadow_size_ > 0;
+    if (shadows) render_shadow_map(view, lighting, items);
+
+    gl.Viewport(view.viewport[0], view.viewport[1], view.viewport[2], view.viewport[3]);
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(view.viewport[0], view.viewport[1], view.viewport[2], view.viewport[3]);
+    GLbitfield clear = 0;
+    if (view.clear_color) {
+        gl.ClearColor(view.clear[0], view.clear[1], view.clear[2], view.clear[3]);
+        clear |= GL_COLOR_BUFFER_BIT;
+    }
+    if (view.clear_depth) {
+        gl.DepthMask(GL_TRUE);
+        clear |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (clear != 0) gl.Clear(clear);
+    gl.Disable(GL_SCISSOR_TEST);
+
+    Mat4 view_projection = view.projection * view.view;
+    opaque_.clear();
+    transparent_.clear();
+    depth_keys_.assign(items.size(), 0.0f);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        if (item.mesh == nullptr || item.color[3] <= 0.002f) continue;
+        if (!visible(view_projection, item)) {
+            ++culled_;
+            continue;
+        }
+        if (item.color[3] < 0.999f) {
+            Vec3f centre = item.model.transform_point(
+                (item.mesh->bounds_min() + item.mesh->bounds_max()) * 0.5f);
+            depth_keys_[i] = (centre - view.position).dot(centre - view.position);
+            transparent_.push_back(i);
+        } else {
+            opaque_.push_back(i);
+        }
+    }
+    // Opaque front to back: overdraw is what costs on a software rasteriser.
+    for (std::size_t i : opaque_) {
+        Vec3f c = items[i].model.transform_point({0, 0, 0});
+        depth_keys_[i] = (c - view.position).dot(c - view.position);
+    }
+    std::sort(opaque_.begin(), opaque_.end(),
+              [&](std::size_t a, std::size_t b) { return depth_keys_[a] < depth_keys_[b]; });
+    std::sort(transparent_.begin(), transparent_.end(),
+              [&](std::size_t a, std::size_t b) { return depth_keys_[a] > depth_keys_[b]; });
+
+    lit_.use();
+    lit_.set("u_view_projection", view_projection);
+    lit_.set("u_light_matrix", light_matrix_);
+    lit_.set("u_light_dir", lighting.direction.normalized());
+    lit_.set("u_light_color", lighting.color * lighting.intensity);
+    lit_.set("u_sky", lighting.sky);
+    lit_.set("u_ground", lighting.ground);
+    lit_.set("u_fog_color", lighting.fog_color);
+    lit_.set("u_fog_range", lighting.fog_start, lighting.fog_end);
+    lit_.set("u_camera", view.position);
+    lit_.set("u_shadows", shadows ? 1 : 0);
+    lit_.set("u_shadow_texel", shadow_size_ > 0 ? 1.0f / static_cast<float>(shadow_size_) : 0.0f);
+    lit_.set("u_texture", 0);
+    lit_.set("u_shadow_map", 1);
+    gl.ActiveTexture(GL_TEXTURE1);
+    gl.BindTexture(GL_TEXTURE_2D, shadow_texture_);
+
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_BLEND);
+    gl.DepthMask(GL_TRUE);
+    const Texture* bound = nullptr;
+    auto draw = [&](const Item& item) {
+        const Texture* tex = item.texture != nullptr ? item.texture : &white_;
+        if (tex != bound) {
+            tex->bind(0);
+            bound = tex;
+        }
+        lit_.set("u_model", item.model);
+        lit_.set("u_color", item.color[0], item.color[1], item.color[2], item.color[3]);
+        lit_.set("u_uv_transform", item.uv_scale[0], item.uv_scale[1], item.uv_offset[0],
+                 item.uv_offset[1]);
+        lit_.set("u_emission", item.emission);
+        item.mesh->draw();
+        ++draw_calls_;
+    };
+    for (std::size_t i : opaque_) draw(items[i]);
+    if (!transparent_.empty()) {
+        gl.Enable(GL_BLEND);
+        gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl.DepthMask(GL_FALSE);
+        for (std::size_t i : transparent_) draw(items[i]);
+        gl.DepthMask(GL_TRUE);
+        gl.Disable(GL_BLEND);
+    }
+    gl.BindVertexArray(0);
+}
+
+}  // namespace fl::render

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "render/gpu_mesh.hpp"
+#include "render/mat4.hpp"
+#include "render/shader_program.hpp"
+#include "render/texture.hpp"
+
+namespace fl::render {
+
+/// Forward renderer for lit meshes: one directional light with a shadow map, hemisphere
+/// ambient, a little darkening near the ground, distance fog, and see-through materials
+/// drawn after the opaque ones, back to front.
+class SceneRenderer {
+  public:
+    struct Item {
+        const GpuMesh* mesh = nullptr;
+        Mat4 model;
+        float color[4] = {1, 1, 1, 1};
+        const Texture* texture = nullptr;  // null: plain colour
+        float uv_scale[2] = {1, 1};
+        float uv_offset[2] = {0, 0};
+        float emission = 0;  // 0 lit .. 1 unlit (markers, lamps)
+        bool cast_shadow = true;
+    };
+
+    struct View {
+        Mat4 view;
+        Mat4 projection;
+        Vec3f position;
+        int viewport[4] = {0, 0, 0, 0};  // x, y from the bottom-left, width, height
+        bool clear_color = true;
+        bool clear_depth = true;
+        float clear[4] = {0.55f, 0.72f, 0.9f, 1};
+    };
+
+    struct Lighting {
+        Vec3f direction{-0.4f, -1.0f, -0.3f};  // the way the light travels
+        Vec3f color{1.0f, 0.96f, 0.88f};
+        float intensity = 1.0f;
+        Vec3f sky{0.52f, 0.58f, 0.68f};
+        Vec3f ground{0.32f, 0.30f, 0.28f};
+        Vec3f fog_color{0.62f, 0.74f, 0.88f};
+        float fog_start = 80;
+        float fog_end = 320;
+        bool shadows = true;
+        float shadow_range = 60;  // half-size of the square the shadow map covers
+    };
+
+    bool init(ShaderProgram::Dialect dialect, int shadow_map_size, std::string& error);
+    void render(const View& view, const Lighting& lighting, const std::vector<Item>& items);
+
+    int draw_calls() const { return draw_calls_; }
+    int culled() const { return culled_; }
+
+  private:
+    void render_shadow_map(const View& view, const Lighting& lighting,
+                           const std::vector<Item>& items);
+    bool visible(const Mat4& view_projection, const Item& item) const;
+
+    ShaderProgram lit_;
+    ShaderProgram depth_;
+    Texture white_;
+    std::uint32_t shadow_fbo_ = 0, shadow_texture_ = 0;
+    int shadow_size_ = 0;
+    Mat4 light_matrix_;
+    int draw_calls_ = 0;
+    int culled_ = 0;
+    std::vector<std::size_t> opaque_, transparent_;
+    std::vector<float> depth_keys_;
+};
+
+}  // namespace fl::render

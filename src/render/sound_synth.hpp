@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+namespace fl::render {
+
+/// The game's sounds, synthesised at start-up: effects as mono samples, the music as an
+/// interleaved stereo loop. Values in -1..1.
+class SoundSynth {
+  public:
+    explicit SoundSynth(int sample_rate) : rate_(sample_rate) {}
+
+    /// Two quick rising chimes.
+    std::vector<float> coin() const;
+    /// A car door: a latch click on a short low thump.
+    std::vector<float> door() const;
+    /// One seamless second of idling engine; play it looped and raise the pitch with speed.
+    std::vector<float> engine() const;
+    /// A short soft tick for buttons.
+    std::vector<float> click() const;
+    /// A cheerful loop of `bars` bars (4/4, 112 bpm): drums, bass and chords. Ends where it
+    /// starts so it loops without a seam.
+    std::vector<float> music(int bars = 8) const;
+
+    int sample_rate() const { return rate_; }
+
+  private:
+    int rate_;
+};
+
+}  // namespace fl::render

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fl::render {
+
+/// Command-line settings of a windowed run.
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    /// Accept SDL's offscreen driver (nothing visible) instead of treating it as no display.
+    bool allow_offscreen = false;
+    bool vsync = true;
+    bool mute = false;
+    /// Write a PNG of frame `frames` to this file and stop.
+    std::string screenshot;
+    /// Stop after this many frames (0 = run until the window closes).
+    int frames = 0;
+    /// Timed clicks and key presses to replay.
+    std::string script;
+    /// Render this many frames as fast as possible and print the median frame time.
+    int bench_frames = 0;
+
+    /// Takes the window flags out of `args`, leaving everything else in `rest`, in order.
+    /// Returns false with a one-line `error` on a malformed value.
+    static bool parse(const std::vector<std::string>& args, WindowOptions& out,
+                      std::vector<std::string>& rest, std::string& error);
+};
+
+}  // namespace fl::render

@@ -1,0 +1,15 @@
+#pragma once
+// The scenes of the build, in build order, and the autoplay bot that drives them.
+namespace fl {
+
+class SceneManager;
+class Runtime;
+
+void register_game_scenes(SceneManager& scenes);
+
+// The bot plays as a player would; it quits the runtime when its run is over.
+void install_autoplay(Runtime& rt);
+// Exit status of a run that ended: 0 when the bot reached its goal.
+int autoplay_exit_code(Runtime& rt);
+
+}  // namespace fl

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "render/screenshot.hpp"
+#include "render/window.hpp"
+
+namespace fl::render::test {
+
+/// Opens one small GL window per test (or SDL's offscreen surface when there is no
+/// display) and offers a read-back of the frame.
+class GlFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WindowOptions options;
+        options.width = width;
+        options.height = height;
+        options.allow_offscreen = true;
+        options.vsync = false;
+        std::string error;
+        if (window.open(options, "fareline test", error) != Window::OpenResult::Ok) {
+            GTEST_SKIP() << "no GL context: " << error;
+        }
+        window.drawable_size(width, height);
+    }
+
+    Screenshot grab() { return Screenshot::capture(width, height); }
+
+    /// Saves the frame when FARELINE_TEST_SHOTS names a folder, for looking at by eye.
+    void keep(const Screenshot& shot, const std::string& name) {
+        if (const char* dir = std::getenv("FARELINE_TEST_SHOTS")) {
+            shot.write_png(std::string(dir) + "/" + name + ".png");
+        }
+    }
+
+    int width = 320;
+    int height = 180;
+    Window window;
+};
+
+}  // namespace fl::render::test

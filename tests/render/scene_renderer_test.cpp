@@ -1,0 +1,117 @@
+#include "render/scene_renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "gl_fixture.hpp"
+#include "render/gl_functions.hpp"
+#include "render/text_painter.hpp"
+#include "render/ui_batcher.hpp"
+
+namespace fl::render {
+namespace {
+
+class SceneRendererTest : public test::GlFixture {
+  protected:
+    void SetUp() override {
+        width = 640;
+        height = 360;
+        GlFixture::SetUp();
+    }
+};
+
+TEST_F(SceneRendererTest, ShadersCompileInBothDialects) {
+    for (auto dialect : {ShaderProgram::Dialect::Desktop, ShaderProgram::Dialect::Es}) {
+        SceneRenderer scene;
+        UiBatcher ui;
+        std::string error;
+        EXPECT_TRUE(scene.init(dialect, 256, error)) << error;
+        EXPECT_TRUE(ui.init(dialect, error)) << error;
+    }
+}
+
+TEST_F(SceneRendererTest, LitBoxOnGroundCastsShadow) {
+    SceneRenderer scene;
+    std::string error;
+    ASSERT_TRUE(scene.init(ShaderProgram::Dialect::Desktop, 1024, error)) << error;
+    GpuMesh plane(MeshData::plane());
+    GpuMesh box(MeshData::box());
+    GpuMesh cylinder(MeshData::cylinder());
+    GpuMesh capsule(MeshData::capsule());
+
+    std::vector<SceneRenderer::Item> items(4);
+    items[0].mesh = &plane;
+    items[0].model = Mat4::scale({4, 1, 4});
+    items[0].color[0] = items[0].color[1] = items[0].color[2] = 0.8f;
+    items[1].mesh = &box;
+    items[1].model = Mat4::translation({0, 1, 0}) * Mat4::scale({2, 2, 2});
+    items[1].color[1] = items[1].color[2] = 0.2f;  // red
+    items[2].mesh = &cylinder;
+    items[2].model = Mat4::translation({-4, 1, 2});
+    items[2].color[0] = 0.2f;
+    items[3].mesh = &capsule;
+    items[3].model = Mat4::translation({4, 1, 2});
+    items[3].color[2] = 0.1f;
+
+    SceneRenderer::View view;
+    view.position = {0, 6, 12};
+    view.view = Mat4::look_at(view.position, {0, 0.5f, 0}, {0, 1, 0});
+    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 500);
+    view.viewport[2] = width;
+    view.viewport[3] = height;
+    SceneRenderer::Lighting light;
+    light.direction = {0.6f, -1.0f, 0.2f};  // shadow falls to +x of the box
+    scene.render(view, light, items);
+    auto shot = grab();
+    keep(shot, "scene_basic");
+
+    auto at = [&](Vec3f world) {
+        Vec3f ndc = (view.projection * view.view).project(world);
+        int x = static_cast<int>((ndc.x * 0.5f + 0.5f) * float(width));
+        int y = static_cast<int>((0.5f - ndc.y * 0.5f) * float(height));
+        return shot.pixel(x, y);
+    };
+    const auto* red = at({0, 2.0f, 0.3f});  // the lit top face
+    EXPECT_GT(red[0], 120);
+    EXPECT_LT(red[1], 80);
+    const auto* shadowed = at({1.8f, 0, 0});
+    const auto* open_ground = at({-2.0f, 0, 3.0f});
+    EXPECT_LT(shadowed[0] + 30, open_ground[0]) << "ground behind the box lies in its shadow";
+    const auto* sky = shot.pixel(width / 2, 2);
+    EXPECT_GT(sky[2], sky[0]) << "clear colour is sky blue";
+}
+
+TEST_F(SceneRendererTest, UiTextAndPanelsDraw) {
+    UiBatcher ui;
+    TextPainter text;
+    std::string error;
+    ASSERT_TRUE(ui.init(ShaderProgram::Dialect::Desktop, error)) << error;
+    ASSERT_TRUE(text.init("", error)) << error;
+    gl.Viewport(0, 0, width, height);
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    ui.begin(width, height);
+    text.begin_frame();
+    ui.rounded_rect(200, 120, 240, 90, 24, {0.1f, 0.6f, 0.2f, 1});
+    TextLayout::Style style;
+    style.size = 40;
+    style.horizontal = TextLayout::Horizontal::Center;
+    style.vertical = TextLayout::Vertical::Middle;
+    text.draw(ui, "PLAY", 200, 120, 240, 90, style, {1, 1, 1, 1});
+    ui.end();
+    auto shot = grab();
+    keep(shot, "ui_basic");
+    int white = 0, green = 0;
+    for (int y = 120; y < 210; ++y) {
+        for (int x = 200; x < 440; ++x) {
+            const auto* p = shot.pixel(x, y);
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++white;
+            if (p[1] > 120 && p[0] < 60) ++green;
+        }
+    }
+    EXPECT_GT(white, 400) << "glyph pixels of PLAY";
+    EXPECT_GT(green, 10000);
+    EXPECT_LT(shot.pixel(201, 121)[1], 60) << "rounded corner leaves the background";
+}
+
+}  // namespace
+}  // namespace fl::render
