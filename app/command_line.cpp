@@ -189,8 +189,8 @@ int run_headless(const Options& o) {
     std::ofstream log_file;
     auto rt = make_runtime(o, true, log_file);
     Runtime* r = rt.get();
-    auto print = [r](nlohmann::json ev) {
-        nlohmann::json line;
+    auto print = [r](const nlohmann::ordered_json& ev) {
+        nlohmann::ordered_json line;
         line["t"] = std::round(r->time().time * 100.0) / 100.0;
         for (auto& [k, v] : ev.items()) line[k] = v;
         std::cout << line.dump() << "\n";
@@ -198,15 +198,16 @@ int run_headless(const Options& o) {
     };
     rt->set_event_sink(print);
     rt->log().add_sink([print](LogLevel lv, const std::string& text) {
-        print({{"event", "log"}, {"level", to_string(lv)}, {"text", text}});
+        print(nlohmann::ordered_json{{"event", "log"}, {"level", to_string(lv)}, {"text", text}});
     });
     rt->prefs().set_observer([print](const std::string& key, const PreferenceStore::Value* v) {
         if (!v) {
-            print({{"event", "pref"}, {"cleared", true}});
+            print(nlohmann::ordered_json{{"event", "pref"}, {"cleared", true}});
         } else if (auto* i = std::get_if<std::int32_t>(v)) {
-            print({{"event", "pref"}, {"key", key}, {"value", *i}});
+            print(nlohmann::ordered_json{{"event", "pref"}, {"key", key}, {"value", *i}});
         } else {
-            print({{"event", "pref"}, {"key", key}, {"value", std::get<std::string>(*v)}});
+            print(nlohmann::ordered_json{
+                {"event", "pref"}, {"key", key}, {"value", std::get<std::string>(*v)}});
         }
     });
     if (int rc = start_scene(*rt, o)) return rc;

@@ -7,7 +7,8 @@ namespace fl {
 bool Animation::play(const std::string& name) {
     auto it = clips.find(name);
     if (it == clips.end()) {
-        runtime().log().warning("The animation state " + name + " could not be played because it "
+        runtime().log().warning("The animation state " + name +
+                                " could not be played because it "
                                 "couldn't be found!");
         return false;
     }

@@ -9,7 +9,7 @@
 namespace fl {
 
 class Animation : public Behaviour {
-public:
+  public:
     std::map<std::string, ClipPtr> clips;
     std::string default_clip;
     bool play_automatically = false;
@@ -23,15 +23,13 @@ public:
     bool play() { return play(default_clip); }
     void stop() { current_.reset(); }
     bool is_playing() const { return current_ != nullptr; }
-    bool is_playing(const std::string& name) const {
-        return current_ && current_->name == name;
-    }
+    bool is_playing(const std::string& name) const { return current_ && current_->name == name; }
     const std::string& current_name() const;
 
     void start() override;
     void update() override;
 
-private:
+  private:
     ClipPtr current_;
     float t_ = 0;
 };

@@ -39,12 +39,18 @@ void AnimationClip::sample(GameObject& root, float t) const {
         GameObject* target = tr.path.empty() ? &root : root.find_child(tr.path);
         if (!target) continue;
         switch (tr.property) {
-            case AnimProperty::Position: target->local_position = value_at(tr.keys, t); break;
+            case AnimProperty::Position:
+                target->local_position = value_at(tr.keys, t);
+                break;
             case AnimProperty::Rotation:
                 target->local_rotation = Quat::euler(value_at(tr.keys, t));
                 break;
-            case AnimProperty::Scale: target->local_scale = value_at(tr.keys, t); break;
-            case AnimProperty::Active: target->set_active(step_at(tr.keys, t).x > 0.5f); break;
+            case AnimProperty::Scale:
+                target->local_scale = value_at(tr.keys, t);
+                break;
+            case AnimProperty::Active:
+                target->set_active(step_at(tr.keys, t).x > 0.5f);
+                break;
         }
     }
 }

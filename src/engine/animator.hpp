@@ -10,13 +10,11 @@
 namespace fl {
 
 class Animator : public Behaviour {
-public:
+  public:
     std::map<std::string, ClipPtr> states;
     std::string entry_state;  // played when the animator first runs, if set
 
-    void add_state(const std::string& name, ClipPtr clip) {
-        states[name] = std::move(clip);
-    }
+    void add_state(const std::string& name, ClipPtr clip) { states[name] = std::move(clip); }
     bool play(const std::string& state);
     const std::string& current_state() const { return current_name_; }
     float state_time() const { return t_; }
@@ -25,7 +23,7 @@ public:
     void start() override;
     void update() override;
 
-private:
+  private:
     ClipPtr current_;
     std::string current_name_;
     float t_ = 0;

@@ -13,7 +13,7 @@ namespace fl {
 class Log;
 
 class Application {
-public:
+  public:
     explicit Application(Log& log) : log_(log) {}
 
     const std::string& data_dir() const { return data_dir_; }
@@ -46,7 +46,7 @@ public:
     void post(std::function<void()> fn);
     void run_posted();
 
-private:
+  private:
     Log& log_;
     std::string data_dir_;
     bool links_enabled_ = false;

@@ -31,7 +31,9 @@ std::string find_dir() {
 }
 }  // namespace
 
-void set_assets_dir(std::string dir) { override_dir() = std::move(dir); }
+void set_assets_dir(std::string dir) {
+    override_dir() = std::move(dir);
+}
 
 std::string assets_dir() {
     if (!override_dir().empty()) return override_dir();
@@ -39,6 +41,8 @@ std::string assets_dir() {
     return found;
 }
 
-std::string asset_path(const std::string& name) { return assets_dir() + "/" + name; }
+std::string asset_path(const std::string& name) {
+    return assets_dir() + "/" + name;
+}
 
 }  // namespace fl

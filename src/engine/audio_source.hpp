@@ -7,7 +7,7 @@
 namespace fl {
 
 class AudioSource : public Behaviour {
-public:
+  public:
     std::string clip;  // name of a sound the backend can make ("music", "coin", "door", ...)
     float volume = 1;
     bool loop = false;
@@ -30,7 +30,7 @@ public:
         if (play_on_awake) play();
     }
 
-private:
+  private:
     bool playing_ = false;
     unsigned play_count_ = 0;
 };

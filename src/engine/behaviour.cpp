@@ -4,7 +4,9 @@
 
 namespace fl {
 
-Runtime& Behaviour::runtime() const { return object_->runtime(); }
+Runtime& Behaviour::runtime() const {
+    return object_->runtime();
+}
 
 bool Behaviour::is_active_and_enabled() const {
     return enabled_ && object_ && object_->active_in_hierarchy() && !object_->destroyed();
@@ -25,15 +27,18 @@ void Behaviour::set_enabled(bool on) {
 
 RoutineId Behaviour::start_routine(Routine routine) {
     if (!object_ || !object_->active_in_hierarchy() || object_->destroyed()) {
-        runtime().log().warning("routine not started: object '" + object_->name +
-                                "' is inactive");
+        runtime().log().warning("routine not started: object '" + object_->name + "' is inactive");
         return 0;
     }
     return runtime().scheduler().start(this, std::move(routine));
 }
 
-void Behaviour::stop_routine(RoutineId id) { runtime().scheduler().stop(id); }
-void Behaviour::stop_all_routines() { runtime().scheduler().stop_all(this); }
+void Behaviour::stop_routine(RoutineId id) {
+    runtime().scheduler().stop(id);
+}
+void Behaviour::stop_all_routines() {
+    runtime().scheduler().stop_all(this);
+}
 
 void Behaviour::invoke(std::string name, double delay, std::function<void()> fn) {
     runtime().scheduler().invoke(this, std::move(name), delay, 0, std::move(fn));
@@ -45,11 +50,15 @@ void Behaviour::invoke_repeating(std::string name, double first_delay, double ra
                                  std::move(fn));
 }
 
-void Behaviour::cancel_invoke() { runtime().scheduler().cancel_invoke(this); }
+void Behaviour::cancel_invoke() {
+    runtime().scheduler().cancel_invoke(this);
+}
 void Behaviour::cancel_invoke(const std::string& name) {
     runtime().scheduler().cancel_invoke(this, &name);
 }
-bool Behaviour::is_invoking() const { return runtime().scheduler().is_invoking(this); }
+bool Behaviour::is_invoking() const {
+    return runtime().scheduler().is_invoking(this);
+}
 bool Behaviour::is_invoking(const std::string& name) const {
     return runtime().scheduler().is_invoking(this, &name);
 }

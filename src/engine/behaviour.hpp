@@ -15,7 +15,7 @@ class Runtime;
 class Collider;
 
 class Behaviour {
-public:
+  public:
     Behaviour() = default;
     virtual ~Behaviour() = default;
     Behaviour(const Behaviour&) = delete;
@@ -60,7 +60,7 @@ public:
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Runtime;
 

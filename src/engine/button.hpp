@@ -10,7 +10,7 @@
 namespace fl {
 
 class Button : public Behaviour {
-public:
+  public:
     bool interactable = true;
     Color normal_color = Color::white();
     Color pressed_color = Color::rgb(200, 200, 200);

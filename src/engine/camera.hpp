@@ -6,7 +6,7 @@ namespace fl {
 
 // Every enabled camera draws, lowest depth first.
 class Camera : public Behaviour {
-public:
+  public:
     float depth = 0;
     float field_of_view = 60;
     float near_clip = 0.3f;

@@ -12,7 +12,7 @@ enum class CanvasRenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
 class Canvas : public Behaviour {
-public:
+  public:
     CanvasRenderMode render_mode = CanvasRenderMode::ScreenSpaceOverlay;
     GameObject* world_camera = nullptr;  // camera space only
     int sorting_order = 0;

@@ -14,7 +14,7 @@ namespace fl {
 class Runtime;
 
 class GameObject {
-public:
+  public:
     GameObject(Runtime& runtime, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -106,8 +106,9 @@ public:
     bool survives_loads() const { return survives_loads_; }
     bool destroyed() const { return destroy_pending_; }
 
-private:
+  private:
     friend class Runtime;
+    friend class Behaviour;
     void attach(std::unique_ptr<Behaviour> c);
     void refresh_active(bool parent_active);
 

@@ -6,7 +6,7 @@ namespace fl {
 
 // Something drawn on a canvas that can also catch the pointer.
 class Graphic : public Behaviour {
-public:
+  public:
     Color color = Color::white();
     bool raycast_target = true;
 };

@@ -7,9 +7,9 @@ namespace fl {
 
 // A UI image: a named sprite tinted by the colour, or a plain colour without one.
 class Image : public Graphic {
-public:
+  public:
     std::string sprite;
-    float fill_amount = 1;  // 0..1, horizontal fill (progress bars)
+    float fill_amount = 1;    // 0..1, horizontal fill (progress bars)
     float corner_radius = 0;  // canvas units; rounded panels and buttons
 };
 

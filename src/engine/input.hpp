@@ -38,7 +38,7 @@ struct Touch {
 };
 
 class Input {
-public:
+  public:
     // Feeding.
     void set_key(Key k, bool down);
     void set_pointer(Vec2 pos);
@@ -66,7 +66,7 @@ public:
     int touch_count() const { return static_cast<int>(touches_.size()); }
     Vec3 accelerometer() const { return accel_; }
 
-private:
+  private:
     static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
     static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
     std::array<bool, kKeys> held_{}, down_{}, up_{};

@@ -6,7 +6,7 @@ namespace fl {
 
 // A directional light shining along the object's forward axis.
 class Light : public Behaviour {
-public:
+  public:
     Color color = Color::white();
     float intensity = 1;
     Color ambient = Color::rgb(110, 115, 130);

@@ -13,7 +13,7 @@ enum class LogLevel { Info, Warning, Error };
 const char* to_string(LogLevel level);
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, const std::string&)>;
 
     void info(std::string_view text) { write(LogLevel::Info, text); }
@@ -26,7 +26,7 @@ public:
     void remove_sink(int id);
     void set_stderr(bool on) { to_stderr_ = on; }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::pair<int, Sink>> sinks_;
     int next_id_ = 1;

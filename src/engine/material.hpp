@@ -10,9 +10,10 @@
 namespace fl {
 
 class Material {
-public:
+  public:
     Material() = default;
-    explicit Material(std::string name_, Color c = Color::white()) : name(std::move(name_)), color(c) {}
+    explicit Material(std::string name_, Color c = Color::white())
+        : name(std::move(name_)), color(c) {}
 
     std::string name;
     Color color = Color::white();

@@ -10,7 +10,7 @@
 namespace fl {
 
 class MeshRenderer : public Behaviour {
-public:
+  public:
     MeshRenderer() = default;
     MeshRenderer(MeshPtr m, MaterialPtr mat) : mesh(std::move(m)) {
         materials.push_back(std::move(mat));
@@ -37,7 +37,7 @@ public:
         own_instance_ = false;
     }
 
-private:
+  private:
     bool own_instance_ = false;
 };
 

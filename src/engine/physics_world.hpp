@@ -9,7 +9,7 @@ class Runtime;
 class GameObject;
 
 class PhysicsWorld {
-public:
+  public:
     explicit PhysicsWorld(Runtime& rt);
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -21,7 +21,7 @@ public:
     void on_active_changed(GameObject& object, bool active);
     void on_destroyed(GameObject& object);
 
-private:
+  private:
     Runtime& runtime_;
 };
 

@@ -30,7 +30,9 @@ PreferenceStore::PreferenceStore(std::string path, Log& log) : path_(std::move(p
     }
 }
 
-PreferenceStore::~PreferenceStore() { close_db(); }
+PreferenceStore::~PreferenceStore() {
+    close_db();
+}
 
 bool PreferenceStore::open_db() {
     if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
@@ -104,7 +106,9 @@ std::int32_t PreferenceStore::get_int(const std::string& key, std::int32_t fallb
     return fallback;
 }
 
-void PreferenceStore::set_int(const std::string& key, std::int32_t value) { put(key, value); }
+void PreferenceStore::set_int(const std::string& key, std::int32_t value) {
+    put(key, value);
+}
 
 std::string PreferenceStore::get_string(const std::string& key, const std::string& fallback) const {
     auto it = values_.find(key);

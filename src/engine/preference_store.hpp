@@ -16,7 +16,7 @@ namespace fl {
 class Log;
 
 class PreferenceStore {
-public:
+  public:
     // An empty path keeps the store in memory only.
     PreferenceStore(std::string path, Log& log);
     ~PreferenceStore();
@@ -40,7 +40,7 @@ public:
 
     const std::string& path() const { return path_; }
 
-private:
+  private:
     bool open_db();
     void close_db();
     void load();

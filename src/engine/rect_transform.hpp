@@ -14,7 +14,7 @@ struct Rect {
 class Canvas;
 
 class RectTransform : public Behaviour {
-public:
+  public:
     Vec2 anchor_min{0.5f, 0.5f};
     Vec2 anchor_max{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};

@@ -22,7 +22,7 @@ struct RoutineState;
 enum class WaitKind { None, GameTime, RealTime, NextFrame, Child };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineState* state = nullptr;
         Routine get_return_object() {
@@ -57,18 +57,20 @@ public:
         return h;
     }
 
-    // Awaiting a routine inside another runs it (owned by the same behaviour) to its end.
-    struct ChildAwaiter {
-        Routine child;
-        bool await_ready() const noexcept { return false; }
-        bool await_suspend(Handle parent);
-        void await_resume() const noexcept {}
-    };
-    ChildAwaiter operator co_await() && { return ChildAwaiter{std::move(*this)}; }
-
-private:
+  private:
     Handle handle_;
 };
+
+// Awaiting a routine inside another runs it (owned by the same behaviour) to its end.
+struct ChildAwaiter {
+    Routine child;
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(Routine::Handle parent);
+    void await_resume() const noexcept {}
+};
+inline ChildAwaiter operator co_await(Routine&& r) {
+    return ChildAwaiter{std::move(r)};
+}
 
 struct RoutineState {
     Routine::Handle handle;
@@ -92,9 +94,15 @@ struct WaitAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline WaitAwaiter wait_seconds(double s) { return {WaitKind::GameTime, s}; }
-inline WaitAwaiter wait_real_seconds(double s) { return {WaitKind::RealTime, s}; }
-inline WaitAwaiter next_frame() { return {WaitKind::NextFrame, 0}; }
+inline WaitAwaiter wait_seconds(double s) {
+    return {WaitKind::GameTime, s};
+}
+inline WaitAwaiter wait_real_seconds(double s) {
+    return {WaitKind::RealTime, s};
+}
+inline WaitAwaiter next_frame() {
+    return {WaitKind::NextFrame, 0};
+}
 
 using RoutineId = std::uint64_t;
 

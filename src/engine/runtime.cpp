@@ -20,8 +20,8 @@ std::string prefs_path(const RuntimeOptions& o, const std::string& dir) {
 Runtime::Runtime(RuntimeOptions options)
     : options_(std::move(options)), app_(log_), scheduler_(time_, log_) {
     log_.set_stderr(options_.log_to_stderr);
-    std::string dir = options_.data_dir.empty() ? Application::default_data_dir()
-                                                : options_.data_dir;
+    std::string dir =
+        options_.data_dir.empty() ? Application::default_data_dir() : options_.data_dir;
     if (!options_.in_memory_prefs) {
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
@@ -43,7 +43,7 @@ Runtime::~Runtime() {
     staged_objects_.clear();
 }
 
-void Runtime::emit(nlohmann::json event) {
+void Runtime::emit(nlohmann::ordered_json event) {
     if (event_sink_) event_sink_(event);
 }
 
@@ -257,7 +257,8 @@ void Runtime::collect_destroyed() {
     std::erase_if(behaviours_, gone);
     std::erase_if(pending_starts_, gone);
     for (auto& o : objects_) {
-        if (!o->destroy_pending_ && o->parent_ && o->parent_->destroy_pending_) o->parent_ = nullptr;
+        if (!o->destroy_pending_ && o->parent_ && o->parent_->destroy_pending_)
+            o->parent_ = nullptr;
         std::erase_if(o->children_, [](GameObject* c) { return c->destroy_pending_; });
     }
     std::erase_if(objects_, [](auto& o) { return o->destroy_pending_; });

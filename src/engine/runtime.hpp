@@ -31,7 +31,7 @@ struct RuntimeOptions {
 };
 
 class Runtime {
-public:
+  public:
     explicit Runtime(RuntimeOptions options = {});
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -89,15 +89,15 @@ public:
     bool quitting() const { return quit_done_; }
 
     // Structured events for the automation interface (one JSON object each).
-    using EventSink = std::function<void(const nlohmann::json&)>;
+    using EventSink = std::function<void(const nlohmann::ordered_json&)>;
     void set_event_sink(EventSink sink) { event_sink_ = std::move(sink); }
-    void emit(nlohmann::json event);
+    void emit(nlohmann::ordered_json event);
 
     // Something to run once after every frame's updates, outside the behaviours (the bot).
     using FrameHook = std::function<void()>;
     void add_frame_hook(FrameHook hook) { frame_hooks_.push_back(std::move(hook)); }
 
-private:
+  private:
     friend class GameObject;
     friend class Behaviour;
     friend class SceneManager;

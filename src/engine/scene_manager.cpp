@@ -74,9 +74,8 @@ bool SceneManager::run_step(AsyncLoad& l) {
     s.fn();
     runtime_.end_staging();
     l.done_weight_ += s.weight;
-    l.progress_ = l.total_weight_ > 0
-                      ? static_cast<float>(0.9 * l.done_weight_ / l.total_weight_)
-                      : 0.9f;
+    l.progress_ =
+        l.total_weight_ > 0 ? static_cast<float>(0.9 * l.done_weight_ / l.total_weight_) : 0.9f;
     if (l.next_step_ >= steps.size()) l.progress_ = 0.9f;
     return l.next_step_ >= steps.size();
 }

@@ -12,14 +12,14 @@ class Runtime;
 
 // Handed to a scene builder: queue the work of the build as weighted steps.
 class SceneBuild {
-public:
+  public:
     explicit SceneBuild(Runtime& rt) : runtime(rt) {}
     Runtime& runtime;
     void step(std::function<void()> fn, double weight = 1.0) {
         steps_.push_back({std::move(fn), weight});
     }
 
-private:
+  private:
     friend class SceneManager;
     struct Step {
         std::function<void()> fn;
@@ -32,14 +32,14 @@ using SceneBuilder = std::function<void(SceneBuild&)>;
 
 // The handle of a background load.
 class AsyncLoad {
-public:
+  public:
     // 0..0.9 while building, held at 0.9 until activation is allowed, then 1.
     float progress() const { return progress_; }
     bool is_done() const { return done_; }
     bool allow_scene_activation = true;
     const std::string& scene_name() const { return name_; }
 
-private:
+  private:
     friend class SceneManager;
     std::string name_;
     int index_ = -1;
@@ -51,7 +51,7 @@ private:
 };
 
 class SceneManager {
-public:
+  public:
     explicit SceneManager(Runtime& rt) : runtime_(rt) {}
 
     // Build index = order of registration.
@@ -74,11 +74,9 @@ public:
     void end_of_frame();
 
     // Observers of finished loads (scene name).
-    void on_loaded(std::function<void(const std::string&)> fn) {
-        loaded_.push_back(std::move(fn));
-    }
+    void on_loaded(std::function<void(const std::string&)> fn) { loaded_.push_back(std::move(fn)); }
 
-private:
+  private:
     void build_sync(int index);
     void finish(int index);
     bool run_step(AsyncLoad& l);

@@ -17,7 +17,7 @@ void Routine::promise_type::unhandled_exception() {
     }
 }
 
-bool Routine::ChildAwaiter::await_suspend(Handle parent) {
+bool ChildAwaiter::await_suspend(Routine::Handle parent) {
     RoutineState* ps = parent.promise().state;
     auto cs = ps->scheduler->start_state(ps->owner, std::move(child));
     if (!cs || cs->done || cs->cancelled) return false;  // finished at once: carry on
@@ -31,10 +31,17 @@ void WaitAwaiter::await_suspend(Routine::Handle h) const {
     const GameTime& t = s->scheduler->time();
     s->wait = kind;
     switch (kind) {
-        case WaitKind::GameTime: s->until = t.time + seconds; break;
-        case WaitKind::RealTime: s->until = t.unscaled_time + seconds; break;
-        case WaitKind::NextFrame: s->frame = t.frame_count; break;
-        default: break;
+        case WaitKind::GameTime:
+            s->until = t.time + seconds;
+            break;
+        case WaitKind::RealTime:
+            s->until = t.unscaled_time + seconds;
+            break;
+        case WaitKind::NextFrame:
+            s->frame = t.frame_count;
+            break;
+        default:
+            break;
     }
 }
 
@@ -85,11 +92,16 @@ void Scheduler::resume(RoutineState& s) {
 
 bool Scheduler::due(const RoutineState& s) const {
     switch (s.wait) {
-        case WaitKind::GameTime: return time_.reached(s.until);
-        case WaitKind::RealTime: return time_.reached_unscaled(s.until);
-        case WaitKind::NextFrame: return time_.frame_count > s.frame;
-        case WaitKind::Child: return !s.child || s.child->done || s.child->cancelled;
-        case WaitKind::None: return true;
+        case WaitKind::GameTime:
+            return time_.reached(s.until);
+        case WaitKind::RealTime:
+            return time_.reached_unscaled(s.until);
+        case WaitKind::NextFrame:
+            return time_.frame_count > s.frame;
+        case WaitKind::Child:
+            return !s.child || s.child->done || s.child->cancelled;
+        case WaitKind::None:
+            return true;
     }
     return true;
 }
@@ -105,9 +117,8 @@ void Scheduler::stop_all(const Behaviour* owner) {
 }
 
 std::size_t Scheduler::running_count() const {
-    return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(), [](auto& s) {
-        return !s->done && !s->cancelled;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        routines_.begin(), routines_.end(), [](auto& s) { return !s->done && !s->cancelled; }));
 }
 
 void Scheduler::invoke(Behaviour* owner, std::string name, double delay, double repeat,

@@ -13,7 +13,7 @@ namespace fl {
 class Log;
 
 class Scheduler {
-public:
+  public:
     Scheduler(const GameTime& time, Log& log) : time_(time), log_(log) {}
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
@@ -39,7 +39,7 @@ public:
     const GameTime& time() const { return time_; }
     Log& log() { return log_; }
 
-private:
+  private:
     struct DelayedCall {
         Behaviour* owner;
         std::string name;

@@ -6,7 +6,7 @@
 namespace fl {
 
 class Slider : public Behaviour {
-public:
+  public:
     float min_value = 0, max_value = 1;
     bool interactable = true;
     std::function<void(float)> on_value_changed;
@@ -22,7 +22,7 @@ public:
         return max_value > min_value ? (value_ - min_value) / (max_value - min_value) : 0;
     }
 
-private:
+  private:
     float value_ = 0;
 };
 

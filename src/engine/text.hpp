@@ -18,7 +18,7 @@ enum class TextAnchor {
 };
 
 class Text : public Graphic {
-public:
+  public:
     Text() { raycast_target = false; }
     explicit Text(std::string t, int size = 28) : text(std::move(t)), font_size(size) {
         raycast_target = false;

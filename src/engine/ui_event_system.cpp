@@ -23,7 +23,8 @@ float Canvas::scale_factor() const {
 Vec2 Canvas::size() const {
     const Application& app = const_cast<Canvas*>(this)->runtime().app();
     float s = scale_factor();
-    return {static_cast<float>(app.screen_width()) / s, static_cast<float>(app.screen_height()) / s};
+    return {static_cast<float>(app.screen_width()) / s,
+            static_cast<float>(app.screen_height()) / s};
 }
 
 Canvas* RectTransform::canvas() const {

@@ -22,7 +22,7 @@ struct UiElement {
 };
 
 class UiEventSystem {
-public:
+  public:
     explicit UiEventSystem(Runtime& rt) : runtime_(rt) {}
 
     // Active UI elements with a rect, back to front: canvases by sorting order, then
@@ -37,7 +37,7 @@ public:
     void process();
     bool enabled = true;
 
-private:
+  private:
     void press(Vec2 p);
     void release(Vec2 p);
 
