@@ -69,6 +69,7 @@ class SceneManager {
     const std::string& active_name() const { return active_name_; }
     int active_index() const { return active_index_; }
     bool load_pending() const { return pending_index_ >= 0 || !async_.empty(); }
+    int pending_index() const { return pending_index_; }
 
     // Called by the runtime at the end of every frame.
     void end_of_frame();
