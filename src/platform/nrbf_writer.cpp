@@ -175,6 +175,14 @@ void NrbfWriter::array(std::int32_t object_id, const std::vector<bool>& values) 
     for (bool v : values) boolean(v);
 }
 
+void NrbfWriter::array(std::int32_t object_id, const NrbfDocument::ArrayObject& array) {
+    u8(rec(NrbfRecordType::ArraySinglePrimitive));
+    raw(object_id);
+    raw(array.length);
+    u8(static_cast<std::uint8_t>(array.element));
+    out_.insert(out_.end(), array.raw.begin(), array.raw.end());
+}
+
 void NrbfWriter::message_end() {
     u8(rec(NrbfRecordType::MessageEnd));
 }

@@ -30,6 +30,8 @@ class NrbfWriter {
 
     void array(std::int32_t object_id, std::span<const std::int32_t> values);
     void array(std::int32_t object_id, const std::vector<bool>& values);
+    // Any decoded primitive array, bytes as they were read.
+    void array(std::int32_t object_id, const NrbfDocument::ArrayObject& array);
 
     void message_end();
 

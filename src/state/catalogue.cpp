@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets.hpp"
 #include "state/catalogue_error.hpp"
 
 namespace fl {
@@ -72,7 +73,7 @@ class Parser {
         return static_cast<float>(d);
     }
 
-    Vec4 colour(const json& obj, const std::string& where, const char* name) const {
+    Color colour(const json& obj, const std::string& where, const char* name) const {
         const json& v = field(obj, where, name);
         const std::string here = at(where, name);
         if (!v.is_array() || v.size() != 4) fail(here, "expected [red, green, blue, alpha]");
@@ -83,7 +84,7 @@ class Parser {
             if (!(d >= 0 && d <= 1)) fail(here, "components must lie between 0 and 1");
             c[k] = static_cast<float>(d);
         }
-        return Vec4{c[0], c[1], c[2], c[3]};
+        return Color{c[0], c[1], c[2], c[3]};
     }
 
     const json& list(const json& obj, const std::string& where, const char* name) const {
@@ -277,6 +278,10 @@ std::shared_ptr<CarData> Catalogue::shared(const std::string& assets_dir) {
     auto& s = slot();
     if (!s) s = load_file(assets_dir + "/" + std::string(kFileName));
     return s;
+}
+
+std::shared_ptr<CarData> Catalogue::shared() {
+    return shared(fl::assets_dir());
 }
 
 void Catalogue::set_shared(std::shared_ptr<CarData> catalogue) {

@@ -21,6 +21,8 @@ class Catalogue {
 
     // The run's catalogue, loaded from `assets_dir` on first use and the same object after.
     static std::shared_ptr<CarData> shared(const std::string& assets_dir);
+    // The same, from the game's assets folder.
+    static std::shared_ptr<CarData> shared();
     // Puts a given catalogue in place (tests, tools); null forgets it so the next shared() loads.
     static void set_shared(std::shared_ptr<CarData> catalogue);
 

@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "engine/math.hpp"
+#include "engine/color.hpp"
 
 namespace fl {
 
 // An authored palette; kept for asset compatibility, read by no behaviour.
 struct ColorData {
-    std::vector<Vec4> colors;
+    std::vector<Color> colors;
 };
 
 }  // namespace fl

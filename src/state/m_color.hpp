@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/math.hpp"
+#include "engine/color.hpp"
 
 namespace fl {
 
@@ -15,7 +15,7 @@ struct MColor {
     bool purchased = false;
     bool unlocked = false;
     bool equiped = false;
-    Vec4 color{1, 1, 1, 1};  // red, green, blue, alpha in x, y, z, w; each 0 to 1
+    Color color;  // put on the taxi's body material
 
     bool operator==(const MColor&) const = default;
 };

@@ -133,4 +133,13 @@ SaveData SaveDataCodec::decode(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
+nlohmann::ordered_json SaveDataCodec::to_json(const SaveData& data) {
+    nlohmann::ordered_json out;
+    out["currentVehicle"] = data.currentVehicle;
+    for (const auto& a : kArrays) {
+        std::visit([&](auto field) { out[std::string(a.name)] = data.*field; }, a.field);
+    }
+    return out;
+}
+
 }  // namespace fl

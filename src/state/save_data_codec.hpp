@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "state/save_data.hpp"
 
 namespace fl {
@@ -21,6 +23,9 @@ class SaveDataCodec {
     // Accepts any library name: files written by other builds carry their own. Throws NrbfError
     // when the bytes are not a SaveData record with its 22 members in order.
     static SaveData decode(std::span<const std::uint8_t> bytes);
+
+    // The record as JSON, member names as keys in stream order, flags as true/false.
+    static nlohmann::ordered_json to_json(const SaveData& data);
 };
 
 }  // namespace fl
