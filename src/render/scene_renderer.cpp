@@ -15,9 +15,13 @@ layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 uniform mat4 u_model;
+uniform mat4 u_normal_matrix;
 uniform mat4 u_view_projection;
 uniform mat4 u_light_matrix;
 uniform vec4 u_uv_transform;
+uniform int u_uv_mode;
+uniform vec3 u_object_scale;
+uniform float u_tile;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
@@ -25,8 +29,17 @@ out vec4 v_light_space;
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
     v_world = world.xyz;
-    v_normal = mat3(u_model) * a_normal;
-    v_uv = a_uv * u_uv_transform.xy + u_uv_transform.zw;
+    v_normal = mat3(u_normal_matrix) * a_normal;
+    vec2 uv = a_uv;
+    if (u_uv_mode == 1) {
+        // Box projection in the object's axes, in metres.
+        vec3 p = a_position * u_object_scale / u_tile;
+        vec3 n = abs(a_normal);
+        uv = n.y > 0.5 ? p.xz : (n.x > 0.5 ? vec2(p.z, -p.y) : vec2(p.x, -p.y));
+    } else if (u_uv_mode == 2) {
+        uv = vec2(a_position.x + 0.5, a_position.z * u_object_scale.z / max(u_object_scale.x, 0.001));
+    }
+    v_uv = uv * u_uv_transform.xy + u_uv_transform.zw;
     v_light_space = u_light_matrix * world;
     gl_Position = u_view_projection * world;
 }
@@ -45,7 +58,7 @@ uniform vec3 u_light_color;
 uniform vec3 u_sky;
 uniform vec3 u_ground;
 uniform vec3 u_fog_color;
-uniform vec2 u_fog_range;
+uniform float u_fog_density;
 uniform vec3 u_camera;
 uniform float u_emission;
 uniform int u_shadows;
@@ -69,7 +82,8 @@ float shadow_factor(vec3 n) {
 void main() {
     vec4 base = texture(u_texture, v_uv) * u_color;
     vec3 n = normalize(v_normal);
-    if (!gl_FrontFacing) n = -n;
+    // Two-sided: light the side that faces the viewer, whatever the winding of the mesh.
+    if (dot(n, u_camera - v_world) < 0.0) n = -n;
     float diffuse = max(dot(n, -u_light_dir), 0.0);
     if (diffuse > 0.0) diffuse *= shadow_factor(n);
     vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
@@ -78,7 +92,8 @@ void main() {
     vec3 lit = base.rgb * (ambient * near_ground + u_light_color * diffuse);
     vec3 rgb = mix(lit, base.rgb, u_emission);
     float dist = distance(v_world, u_camera);
-    float fog = clamp((dist - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 0.001), 0.0, 1.0);
+    float fd = dist * u_fog_density;
+    float fog = 1.0 - exp(-fd * fd);
     rgb = mix(rgb, u_fog_color, fog * (1.0 - u_emission * 0.5));
     o_color = vec4(rgb, base.a);
 }
@@ -255,7 +270,7 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
     lit_.set("u_sky", lighting.sky);
     lit_.set("u_ground", lighting.ground);
     lit_.set("u_fog_color", lighting.fog_color);
-    lit_.set("u_fog_range", lighting.fog_start, lighting.fog_end);
+    lit_.set("u_fog_density", lighting.fog_density);
     lit_.set("u_camera", view.position);
     lit_.set("u_shadows", shadows ? 1 : 0);
     lit_.set("u_shadow_texel", shadow_size_ > 0 ? 1.0f / static_cast<float>(shadow_size_) : 0.0f);
@@ -277,6 +292,12 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
             bound = tex;
         }
         lit_.set("u_model", item.model);
+        lit_.set("u_normal_matrix", item.model.inverse().transposed());
+        lit_.set("u_uv_mode", static_cast<int>(item.uv));
+        if (item.uv != Item::Uv::Mesh) {
+            lit_.set("u_object_scale", item.object_scale);
+            lit_.set("u_tile", item.tile);
+        }
         lit_.set("u_color", item.color[0], item.color[1], item.color[2], item.color[3]);
         lit_.set("u_uv_transform", item.uv_scale[0], item.uv_scale[1], item.uv_offset[0],
                  item.uv_offset[1]);

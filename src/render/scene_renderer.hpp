@@ -23,6 +23,11 @@ class SceneRenderer {
         const Texture* texture = nullptr;  // null: plain colour
         float uv_scale[2] = {1, 1};
         float uv_offset[2] = {0, 0};
+        // How texture coordinates are made: the mesh's own; tiled every `tile` metres in the
+        // object's axes; or stretched across its x and repeating along its z.
+        enum class Uv { Mesh, Tiled, AcrossAlong } uv = Uv::Mesh;
+        float tile = 1;
+        Vec3f object_scale{1, 1, 1};
         float emission = 0;  // 0 lit .. 1 unlit (markers, lamps)
         bool cast_shadow = true;
     };
@@ -44,8 +49,7 @@ class SceneRenderer {
         Vec3f sky{0.52f, 0.58f, 0.68f};
         Vec3f ground{0.32f, 0.30f, 0.28f};
         Vec3f fog_color{0.62f, 0.74f, 0.88f};
-        float fog_start = 80;
-        float fog_end = 320;
+        float fog_density = 0.004f;  // squared-exponential fog per metre
         bool shadows = true;
         float shadow_range = 60;  // half-size of the square the shadow map covers
     };

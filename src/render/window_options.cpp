@@ -1,6 +1,7 @@
 #include "render/window_options.hpp"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace fl::render {
 
@@ -58,12 +59,23 @@ bool WindowOptions::parse(const std::vector<std::string>& args, WindowOptions& o
                 return false;
             }
             (a == "--frames" ? out.frames : out.bench_frames) = n;
+        } else if (a == "--fixed-step") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            double step = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end != '\0' || !(step > 0 && step <= 1)) {
+                error = "--fixed-step wants seconds between 0 and 1, got '" + v + "'";
+                return false;
+            }
+            out.fixed_step = step;
         } else if (a == "--script") {
             if (!value(out.script)) return false;
         } else {
             rest.push_back(a);
         }
     }
+    if (out.fixed_step == 0 && (!out.screenshot.empty() || out.bench_frames > 0))
+        out.fixed_step = 1.0 / 60.0;
     return true;
 }
 

@@ -22,6 +22,9 @@ struct WindowOptions {
     std::string script;
     /// Render this many frames as fast as possible and print the median frame time.
     int bench_frames = 0;
+    /// Seconds of game time per frame; 0 follows the clock. Screenshots and benchmarks
+    /// default to 1/60 so that frame N always shows the same moment.
+    double fixed_step = 0;
 
     /// Takes the window flags out of `args`, leaving everything else in `rest`, in order.
     /// Returns false with a one-line `error` on a malformed value.

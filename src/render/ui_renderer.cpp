@@ -1,0 +1,132 @@
+#include "render/ui_renderer.hpp"
+
+#include <algorithm>
+
+#include "engine/button.hpp"
+#include "engine/camera.hpp"
+#include "engine/canvas.hpp"
+#include "engine/image.hpp"
+#include "engine/runtime.hpp"
+#include "engine/slider.hpp"
+#include "engine/text.hpp"
+#include "engine/ui_event_system.hpp"
+
+namespace fl::render {
+
+namespace {
+
+UiBatcher::Color tint(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+TextLayout::Style style_of(const Text& t, float scale) {
+    TextLayout::Style s;
+    s.size = static_cast<float>(t.font_size) * scale;
+    int a = static_cast<int>(t.alignment);
+    s.horizontal = static_cast<TextLayout::Horizontal>(a % 3);
+    s.vertical = static_cast<TextLayout::Vertical>(a / 3);
+    s.wrap = true;
+    s.best_fit = t.best_fit;
+    s.best_fit_min = static_cast<float>(t.best_fit_min) * scale;
+    s.best_fit_max = s.size;
+    return s;
+}
+
+// A camera-space canvas shows only through its camera.
+bool canvas_visible(const Canvas* c) {
+    if (c == nullptr || c->render_mode != CanvasRenderMode::ScreenSpaceCamera) return true;
+    if (c->world_camera == nullptr) return true;
+    const Camera* cam = c->world_camera->get<Camera>();
+    return cam != nullptr && cam->is_active_and_enabled();
+}
+
+}  // namespace
+
+bool UiRenderer::init(ShaderProgram::Dialect dialect, std::string& error) {
+    if (!batcher_.init(dialect, error)) return false;
+    if (!regular_.init("", error)) return false;
+    std::string path = Font::find_default_font();
+    auto slash = path.rfind("DejaVuSans.ttf");
+    std::string ignored;
+    if (slash != std::string::npos) {
+        std::string bold = path.substr(0, slash) + "DejaVuSans-Bold.ttf";
+        have_bold_ = bold_.init(bold, ignored);
+    }
+    return true;
+}
+
+void UiRenderer::draw(Runtime& runtime, TextureLibrary& textures, int width, int height) {
+    regular_.begin_frame();
+    if (have_bold_) bold_.begin_frame();
+    batcher_.begin(width, height);
+    for (const UiElement& e : runtime.ui().draw_order()) {
+        if (!canvas_visible(e.canvas)) continue;
+        draw_element(e, textures, height);
+    }
+    batcher_.end();
+}
+
+void UiRenderer::draw_element(const UiElement& e, TextureLibrary& textures, int height) {
+    GameObject* o = e.object;
+    // Screen rects have their origin bottom-left; the batcher's is top-left.
+    float x = e.screen.x, w = e.screen.w, h = e.screen.h;
+    float y = static_cast<float>(height) - (e.screen.y + e.screen.h);
+    if (w <= 0 || h <= 0) return;
+    float scale = e.canvas != nullptr ? e.canvas->scale_factor() : 1.0f;
+
+    Color state = Color::white();
+    const Button* button = o->get<Button>();
+    if (button != nullptr && button->enabled()) {
+        if (!button->interactable) {
+            state = button->disabled_color;
+        } else if (button->pressed) {
+            state = button->pressed_color;
+            // Pushed in a little.
+            float inset = std::min(w, h) * 0.03f;
+            x += inset;
+            y += inset;
+            w -= 2 * inset;
+            h -= 2 * inset;
+        } else {
+            state = button->normal_color;
+        }
+    }
+
+    if (const Image* img = o->get<Image>(); img != nullptr && img->enabled()) {
+        float fill = std::clamp(img->fill_amount, 0.0f, 1.0f);
+        if (o->parent() != nullptr && o->name == "Fill") {
+            if (const Slider* s = o->parent()->get<Slider>()) fill *= s->normalized();
+        }
+        UiBatcher::Color c = tint(img->color, state);
+        float fw = w * fill;
+        if (fw > 0.0f) {
+            const Texture* sprite = textures.sprite(img->sprite);
+            if (sprite != nullptr) {
+                batcher_.image(x, y, fw, h, *sprite, c, 0, 0, fill, 1);
+            } else if (img->corner_radius > 0) {
+                batcher_.rounded_rect(x, y, fw, h, img->corner_radius * scale, c);
+            } else {
+                batcher_.rect(x, y, fw, h, c);
+            }
+        }
+    }
+
+    if (const Slider* s = o->get<Slider>(); s != nullptr && s->enabled()) {
+        bool has_fill = o->find_child("Fill") != nullptr;
+        float v = std::clamp(s->normalized(), 0.0f, 1.0f);
+        if (!has_fill) batcher_.rounded_rect(x, y, w * v, h, h * 0.5f, {1.0f, 0.76f, 0.15f, 1});
+        if (s->interactable) {
+            float r = std::max(h * 0.9f, 8.0f * scale);
+            batcher_.rounded_rect(x + w * v - r * 0.5f, y + h * 0.5f - r * 0.5f, r, r, r * 0.5f,
+                                  {1, 1, 1, 1});
+        }
+    }
+
+    if (const Text* t = o->get<Text>(); t != nullptr && t->enabled() && !t->text.empty()) {
+        TextPainter& painter = t->bold && have_bold_ ? bold_ : regular_;
+        UiBatcher::Color c{t->color.r, t->color.g, t->color.b, t->color.a};
+        painter.draw(batcher_, t->text, x, y, w, h, style_of(*t, scale), c);
+    }
+}
+
+}  // namespace fl::render

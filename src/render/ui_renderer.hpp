@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "render/text_painter.hpp"
+#include "render/texture_library.hpp"
+#include "render/ui_batcher.hpp"
+
+namespace fl {
+class Runtime;
+class GameObject;
+struct UiElement;
+}  // namespace fl
+
+namespace fl::render {
+
+/// Draws the runtime's canvases over the 3D view, in the order the UI hit-tests in: images
+/// (sprite or plain, rounded or square, filled in part), texts, buttons in their normal,
+/// pressed and non-interactable looks, and sliders.
+class UiRenderer {
+  public:
+    bool init(ShaderProgram::Dialect dialect, std::string& error);
+    void draw(Runtime& runtime, TextureLibrary& textures, int width, int height);
+
+    int glyph_atlas_resets() const { return regular_.cache().resets(); }
+    const UiBatcher& batcher() const { return batcher_; }
+
+  private:
+    void draw_element(const UiElement& e, TextureLibrary& textures, int height);
+
+    UiBatcher batcher_;
+    TextPainter regular_;
+    TextPainter bold_;
+    bool have_bold_ = false;
+};
+
+}  // namespace fl::render

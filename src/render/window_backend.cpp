@@ -1,0 +1,311 @@
+#include "render/window_backend.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#if defined(__unix__)
+#include <sys/resource.h>
+#endif
+
+#include "engine/rect_transform.hpp"
+#include "engine/runtime.hpp"
+#include "render/audio_bridge.hpp"
+#include "render/audio_mixer.hpp"
+#include "render/audio_output.hpp"
+#include "render/gl_functions.hpp"
+#include "render/input_feeder.hpp"
+#include "render/input_script.hpp"
+#include "render/ui_renderer.hpp"
+#include "render/window.hpp"
+#include "render/world_renderer.hpp"
+
+namespace fl::render {
+
+namespace {
+
+long peak_rss_kb() {
+#if defined(__unix__)
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) return usage.ru_maxrss;
+#endif
+    return 0;
+}
+
+// Without a sound card or sound server SDL's probing only fills the terminal with the sound
+// library's complaints; skip it and stay silent.
+bool audio_worth_trying() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (std::getenv("SDL_AUDIODRIVER") != nullptr) return true;
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/snd", ec)) return true;
+    if (std::getenv("PULSE_SERVER") != nullptr) return true;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+        std::string dir = run;
+        if (std::filesystem::exists(dir + "/pulse/native", ec) ||
+            std::filesystem::exists(dir + "/pipewire-0", ec))
+            return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    auto i = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+}  // namespace
+
+struct WindowBackend::Impl {
+    WindowOptions options;
+    Window window;
+    WorldRenderer world;
+    UiRenderer ui;
+    AudioMixer mixer{44100};
+    AudioOutput audio;
+    std::unique_ptr<AudioBridge> bridge;
+    SDL_Sensor* accelerometer = nullptr;
+    int width = 0, height = 0;
+};
+
+WindowBackend::WindowBackend() : impl_(std::make_unique<Impl>()) {}
+
+WindowBackend::~WindowBackend() {
+    close();
+}
+
+void WindowBackend::close() {
+    if (!impl_) return;
+    impl_->audio.close();
+    if (impl_->accelerometer != nullptr) {
+        SDL_SensorClose(impl_->accelerometer);
+        impl_->accelerometer = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_SENSOR);
+    }
+    impl_->window.close();
+}
+
+int WindowBackend::width() const {
+    return impl_->width;
+}
+int WindowBackend::height() const {
+    return impl_->height;
+}
+
+WindowBackend::Status WindowBackend::open(const WindowOptions& options, std::string& error) {
+    Impl& s = *impl_;
+    s.options = options;
+    switch (s.window.open(options, "Fareline", error)) {
+        case Window::OpenResult::Ok:
+            break;
+        case Window::OpenResult::NoDisplay:
+            return Status::NoDisplay;
+        case Window::OpenResult::Failed:
+            return Status::Failed;
+    }
+    s.window.drawable_size(s.width, s.height);
+    if (!s.world.init(ShaderProgram::Dialect::Desktop, 2048, error) ||
+        !s.ui.init(ShaderProgram::Dialect::Desktop, error)) {
+        s.window.close();
+        return Status::Failed;
+    }
+    s.bridge = std::make_unique<AudioBridge>(s.mixer);
+    if (!options.mute) {
+        std::string why = "no sound device found";
+        if (!audio_worth_trying() || !s.audio.open(s.mixer, why)) {
+            std::fprintf(stderr, "fareline: playing without sound (%s)\n", why.c_str());
+        }
+    }
+    if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {
+        for (int i = 0; i < SDL_NumSensors(); ++i) {
+            if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
+                s.accelerometer = SDL_SensorOpen(i);
+                break;
+            }
+        }
+        if (s.accelerometer == nullptr) SDL_QuitSubSystem(SDL_INIT_SENSOR);
+    }
+    return Status::Ok;
+}
+
+void WindowBackend::render(Runtime& runtime) {
+    Impl& s = *impl_;
+    s.world.draw(runtime, s.width, s.height);
+    s.ui.draw(runtime, s.world.textures(), s.width, s.height);
+}
+
+Screenshot WindowBackend::capture() const {
+    return Screenshot::capture(impl_->width, impl_->height);
+}
+
+int WindowBackend::run(Runtime& runtime) {
+    Impl& s = *impl_;
+    using Clock = std::chrono::steady_clock;
+    InputFeeder feeder(runtime.input());
+    InputScript script;
+    int status = 0;
+    if (!s.options.script.empty()) {
+        std::string error;
+        if (!script.load(s.options.script, error)) {
+            std::fprintf(stderr, "fareline: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    const int frame_budget = s.options.bench_frames > 0 ? s.options.bench_frames : s.options.frames;
+    const bool pace = s.options.fixed_step == 0;
+    std::vector<double> frame_ms;
+    std::vector<std::function<void()>> next_frame;
+    std::string shot_file;
+    bool stop = false;
+    int frame = 0;
+    double elapsed = 0;
+    auto last = Clock::now();
+
+    auto click_at = [&](Vec2 pixels) {
+        feeder.pointer(pixels);
+        feeder.mouse_button(true);
+        next_frame.push_back([&feeder] { feeder.mouse_button(false); });
+    };
+
+    while (!stop) {
+        auto frame_start = Clock::now();
+        int ww = 0, wh = 0;
+        s.window.window_size(ww, wh);
+        s.window.drawable_size(s.width, s.height);
+        feeder.set_sizes(ww, wh, s.width, s.height);
+        runtime.app().set_screen_size(s.width, s.height);
+
+        for (auto& f : next_frame) f();
+        next_frame.clear();
+        SDL_Event e;
+        while (SDL_PollEvent(&e) != 0) {
+            if (e.type == SDL_QUIT) runtime.quit();
+            if (e.type == SDL_SENSORUPDATE && s.accelerometer != nullptr) {
+                // The sensor reports the push against gravity in m/s^2; the game wants
+                // gravity in g.
+                feeder.set_sensor_gravity({-e.sensor.data[0] / SDL_STANDARD_GRAVITY,
+                                           -e.sensor.data[1] / SDL_STANDARD_GRAVITY,
+                                           -e.sensor.data[2] / SDL_STANDARD_GRAVITY});
+            }
+            feeder.handle(e);
+        }
+        for (const auto& a : script.due(elapsed, frame)) {
+            using K = InputScript::Kind;
+            Vec2 p = feeder.to_pixels(a.x, a.y);
+            switch (a.kind) {
+                case K::Click:
+                    click_at(p);
+                    break;
+                case K::Down:
+                    feeder.pointer(p);
+                    feeder.mouse_button(true);
+                    break;
+                case K::Up:
+                    feeder.pointer(p);
+                    feeder.mouse_button(false);
+                    break;
+                case K::Move:
+                    feeder.pointer(p);
+                    break;
+                case K::Key:
+                case K::KeyDown:
+                case K::KeyUp: {
+                    auto key = InputFeeder::map_key(SDL_GetKeyFromName(a.name.c_str()));
+                    if (!key) {
+                        std::fprintf(stderr, "fareline: script: the game reads no key '%s'\n",
+                                     a.name.c_str());
+                        status = 1;
+                        break;
+                    }
+                    Key k = *key;
+                    feeder.key(k, a.kind != K::KeyUp);
+                    if (a.kind == K::Key)
+                        next_frame.push_back([&feeder, k] { feeder.key(k, false); });
+                    break;
+                }
+                case K::Press: {
+                    GameObject* o = runtime.find(a.name);
+                    RectTransform* rt = o != nullptr ? o->get<RectTransform>() : nullptr;
+                    if (rt == nullptr) {
+                        std::fprintf(stderr, "fareline: script: no active UI object '%s'\n",
+                                     a.name.c_str());
+                        status = 1;
+                        break;
+                    }
+                    click_at(rt->screen_rect().center());
+                    break;
+                }
+                case K::Screenshot:
+                    shot_file = a.name;
+                    break;
+                case K::Quit:
+                    runtime.quit();
+                    break;
+            }
+        }
+
+        double dt = s.options.fixed_step;
+        if (dt <= 0) {
+            auto now = Clock::now();
+            dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.25);
+            last = now;
+        }
+        feeder.before_frame(static_cast<float>(dt));
+        runtime.frame(dt);
+        feeder.after_frame();
+        s.bridge->update(runtime, static_cast<float>(dt));
+        render(runtime);
+        ++frame;
+        elapsed += dt;
+
+        if (frame_budget > 0 && frame == frame_budget && !s.options.screenshot.empty())
+            shot_file = s.options.screenshot;
+        if (!shot_file.empty()) {
+            if (!capture().write_png(shot_file)) {
+                std::fprintf(stderr, "fareline: cannot write %s\n", shot_file.c_str());
+                status = 1;
+            }
+            shot_file.clear();
+        }
+        if (s.options.bench_frames > 0) gl.Finish();
+        s.window.swap();
+        double ms = std::chrono::duration<double, std::milli>(Clock::now() - frame_start).count();
+        frame_ms.push_back(ms);
+
+        if (runtime.quitting()) stop = true;
+        if (frame_budget > 0 && frame >= frame_budget) stop = true;
+        if (pace && ms < 16.0) SDL_Delay(static_cast<Uint32>(16.0 - ms));
+    }
+
+    stats_.frames = frame;
+    // The first frames build shaders, textures and glyphs; leave them out of the figures.
+    std::vector<double> steady(
+        frame_ms.begin() +
+            std::min<std::ptrdiff_t>(10, static_cast<std::ptrdiff_t>(frame_ms.size()) / 4),
+        frame_ms.end());
+    stats_.median_ms = percentile(steady, 0.5);
+    stats_.p95_ms = percentile(steady, 0.95);
+    stats_.peak_rss_kb = peak_rss_kb();
+    if (s.options.bench_frames > 0) {
+        std::printf(
+            "{\"event\":\"bench\",\"frames\":%d,\"width\":%d,\"height\":%d,\"median_ms\":%.2f,"
+            "\"p95_ms\":%.2f,\"peak_rss_mb\":%.1f,\"renderer\":\"%s\"}\n",
+            frame, s.width, s.height, stats_.median_ms, stats_.p95_ms,
+            static_cast<double>(stats_.peak_rss_kb) / 1024.0, s.window.renderer_name().c_str());
+        std::fflush(stdout);
+    }
+    return status;
+}
+
+}  // namespace fl::render

@@ -1,0 +1,178 @@
+#include "render/window_backend.hpp"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/camera.hpp"
+#include "engine/light.hpp"
+#include "engine/mesh_renderer.hpp"
+#include "engine/runtime.hpp"
+#include "engine/slider.hpp"
+#include "engine/ui_event_system.hpp"
+#include "render/input_feeder.hpp"
+#include "scenes/ui_builder.hpp"
+
+namespace fl::render {
+namespace {
+
+// A street corner with a canvas over it, drawn through the real runtime.
+class WindowBackendTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WindowOptions options;
+        options.width = 640;
+        options.height = 360;
+        options.allow_offscreen = true;
+        options.vsync = false;
+        options.mute = true;
+        std::string error;
+        if (backend.open(options, error) != WindowBackend::Status::Ok)
+            GTEST_SKIP() << "no GL context: " << error;
+        dir = std::filesystem::temp_directory_path() /
+              ("fareline-render-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        RuntimeOptions ro;
+        ro.data_dir = dir.string();
+        ro.in_memory_prefs = true;
+        ro.headless = false;
+        ro.log_to_stderr = false;
+        runtime = std::make_unique<Runtime>(ro);
+        runtime->app().set_screen_size(backend.width(), backend.height());
+    }
+    void TearDown() override {
+        runtime.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    GameObject* mesh(const char* name, MeshShape shape, Vec3 pos, Vec3 scale, Color c,
+                     const char* texture = "") {
+        GameObject* o = runtime->create(name);
+        o->local_position = pos;
+        o->local_scale = scale;
+        o->add<MeshRenderer>(make_shape(shape), make_material(name, c, texture));
+        return o;
+    }
+
+    void street() {
+        GameObject* cam = runtime->create("Main Camera");
+        cam->local_position = {0, 6, -14};
+        cam->look_at({0, 1, 0});
+        cam->add<Camera>();
+        GameObject* sun = runtime->create("Sun");
+        sun->set_rotation(Quat::euler(50, 30, 0));
+        sun->add<Light>()->shadows = std::getenv("NOSHADOW") == nullptr;
+        mesh("Ground", MeshShape::Plane, {0, 0, 0}, {6, 1, 6}, Color::white(), "grass");
+        mesh("Road", MeshShape::Box, {0, 0.02f, 0}, {8, 0.04f, 60}, Color::white(), "road");
+        mesh("Block", MeshShape::Box, {-9, 4, 6}, {8, 8, 8}, Color::rgb(240, 200, 160), "building");
+        mesh("Taxi", MeshShape::Box, {2, 0.8f, 0}, {1.8f, 1.2f, 4}, Color::rgb(255, 200, 0));
+    }
+
+    void frame() {
+        runtime->frame(1.0 / 60.0);
+        backend.render(*runtime);
+    }
+
+    WindowBackend backend;
+    std::filesystem::path dir;
+    std::unique_ptr<Runtime> runtime;
+};
+
+void keep(const Screenshot& shot, const std::string& name) {
+    if (const char* d = std::getenv("FARELINE_TEST_SHOTS"))
+        shot.write_png(std::string(d) + "/" + name + ".png");
+}
+
+int count(const Screenshot& s, int x0, int y0, int x1, int y1, bool (*pred)(const std::uint8_t*)) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += pred(s.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+TEST_F(WindowBackendTest, DrawsWorldAndCanvasInScreenPixels) {
+    street();
+    GameObject* canvas = ui::canvas(*runtime, "Canvas");
+    ui::panel(*runtime, canvas, "Banner", Place::anchored(0.5f, 1, 1280, 100, 0, -50),
+              Color::rgb(20, 20, 60, 220), 0);
+    ui::text(*runtime, canvas, "Title", Place::anchored(0.5f, 1, 1000, 100, 0, -50),
+             "PICK UP THE PASSENGER", 48);
+    auto* play =
+        ui::button(*runtime, canvas, "Play", Place::at(640, 200, 300, 110), "PLAY", "play", [] {});
+    Slider* slider = ui::slider(*runtime, canvas, "Progress", Place::at(640, 60, 800, 30));
+    slider->set_value(0.5f);
+    frame();
+    auto shot = backend.capture();
+    keep(shot, "backend_street");
+
+    // The canvas scales 1280x720 units onto 640x360 pixels; the banner is the top 50 px.
+    auto white = [](const std::uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+    auto navy = [](const std::uint8_t* p) { return p[2] > p[0] + 20 && p[0] < 60; };
+    EXPECT_GT(count(shot, 0, 0, 640, 50, navy), 640 * 50 / 2);
+    EXPECT_GT(count(shot, 100, 5, 540, 45, white), 300) << "title glyphs";
+    // Play button: centre (320, 360 - 100) px, 150 x 55, amber with dark bold text.
+    auto amber = [](const std::uint8_t* p) { return p[0] > 200 && p[1] > 150 && p[2] < 80; };
+    auto dark = [](const std::uint8_t* p) { return p[0] < 70 && p[1] < 70 && p[2] < 70; };
+    EXPECT_GT(count(shot, 250, 235, 390, 285, amber), 3000);
+    EXPECT_GT(count(shot, 250, 235, 390, 285, dark), 40) << "PLAY label";
+    // Slider: 400 px wide at y = 330 px; the amber fill covers its left half only.
+    EXPECT_GT(count(shot, 130, 325, 310, 335, amber), 1200);
+    EXPECT_EQ(count(shot, 330, 325, 510, 335, amber), 0);
+    // 3D: the sky above the block, the yellow taxi on the road.
+    const auto* sky = shot.pixel(600, 60);
+    EXPECT_GT(sky[2], sky[0]);
+    (void)play;
+}
+
+TEST_F(WindowBackendTest, ButtonLooksFollowState) {
+    GameObject* canvas = ui::canvas(*runtime, "Canvas");
+    auto* normal = ui::button(
+        *runtime, canvas, "A", Place::at(320, 360, 300, 200), "", "a", [] {}, Color::white());
+    auto* off = ui::button(
+        *runtime, canvas, "B", Place::at(960, 360, 300, 200), "", "b", [] {}, Color::white());
+    off->interactable = false;
+    normal->pressed = true;
+    frame();
+    auto shot = backend.capture();
+    keep(shot, "backend_buttons");
+    const auto* pressed = shot.pixel(160, 180);
+    const auto* disabled = shot.pixel(480, 180);
+    // No camera: black behind. Pressed is the pressed tint, disabled half see-through grey.
+    EXPECT_NEAR(pressed[0], 200, 6);
+    EXPECT_NEAR(disabled[0], 100, 8);
+}
+
+TEST_F(WindowBackendTest, MouseClickReachesButtonThroughFeeder) {
+    GameObject* canvas = ui::canvas(*runtime, "Canvas");
+    int clicks = 0;
+    // Top-left quarter of the reference canvas.
+    ui::button(*runtime, canvas, "Corner", Place::at(320, 540, 400, 200), "GO", "go",
+               [&] { ++clicks; });
+    InputFeeder feeder(runtime->input());
+    feeder.set_sizes(640, 360, 640, 360);
+    auto send = [&](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        e.button.which = 0;
+        feeder.handle(e);
+        feeder.before_frame(1 / 60.0f);
+        runtime->frame(1.0 / 60.0);
+        feeder.after_frame();
+    };
+    // Window y runs down: (160, 90) is inside the top-left button.
+    send(SDL_MOUSEBUTTONDOWN, 160, 90);
+    send(SDL_MOUSEBUTTONUP, 160, 90);
+    EXPECT_EQ(clicks, 1);
+    // The mirrored point at the bottom misses it.
+    send(SDL_MOUSEBUTTONDOWN, 160, 270);
+    send(SDL_MOUSEBUTTONUP, 160, 270);
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace fl::render
