@@ -1,0 +1,44 @@
+#pragma once
+// A simulated body made of the colliders on its object and below it. Kinematic bodies are
+// moved by their object's transform and push dynamic ones; making a moving body kinematic
+// stops it where it is.
+#include "engine/behaviour.hpp"
+#include "engine/math.hpp"
+
+class btRigidBody;
+
+namespace fl {
+
+class RigidBody : public Behaviour {
+  public:
+    ~RigidBody() override;
+
+    // Settings read when the body enters the world (mass also when colliders change).
+    float mass = 1.0f;
+    bool use_gravity = true;
+    float linear_damping = 0.0f;
+    float angular_damping = 0.05f;
+
+    bool is_kinematic() const { return kinematic_; }
+    void set_kinematic(bool on);
+
+    Vec3 velocity() const;
+    void set_velocity(Vec3 v);
+    Vec3 angular_velocity() const;
+    void set_angular_velocity(Vec3 v);
+    void add_force(Vec3 f);
+
+    // The Bullet body while in the world (for the vehicle package), else null.
+    btRigidBody* bullet() const { return body_; }
+
+    void on_enable() override;
+    void on_disable() override;
+
+  private:
+    friend class PhysicsWorld;
+    bool kinematic_ = false;
+    btRigidBody* body_ = nullptr;  // owned by the physics world
+    Vec3 pending_velocity_{};      // set before the body entered the world
+};
+
+}  // namespace fl
