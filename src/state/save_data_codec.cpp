@@ -1,6 +1,7 @@
 #include "state/save_data_codec.hpp"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <variant>
 
@@ -66,6 +67,58 @@ const std::vector<NrbfDocument::Member>& layout() {
     return members;
 }
 
+// The class record exactly as we (and the .NET formatter) write it.
+const std::vector<std::uint8_t>& canonical_class_record() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        NrbfWriter w;
+        w.class_with_members_and_types(kRootId, SaveDataCodec::kClassName, layout(), kLibraryId);
+        return w.take();
+    }();
+    return bytes;
+}
+
+// Bounds-checked little-endian reads for the fast path; any shortfall just means "not the
+// canonical layout".
+struct Cursor {
+    std::span<const std::uint8_t> b;
+    std::size_t pos = 0;
+    bool ok = true;
+
+    bool take(std::size_t n) {
+        if (!ok || n > b.size() - pos) return ok = false;
+        return true;
+    }
+    std::uint8_t u8() {
+        if (!take(1)) return 0;
+        return b[pos++];
+    }
+    std::int32_t i32() {
+        if (!take(4)) return 0;
+        std::int32_t v;
+        std::memcpy(&v, b.data() + pos, 4);
+        pos += 4;
+        return v;
+    }
+    bool expect(std::span<const std::uint8_t> want) {
+        if (!take(want.size()) || std::memcmp(b.data() + pos, want.data(), want.size()) != 0)
+            return ok = false;
+        pos += want.size();
+        return true;
+    }
+    bool skip_lps() {
+        std::uint32_t length = 0;
+        for (int shift = 0; ok; shift += 7) {
+            const std::uint8_t c = u8();
+            if (shift == 28 && c > 0x07) return ok = false;
+            length |= static_cast<std::uint32_t>(c & 0x7f) << shift;
+            if ((c & 0x80) == 0) break;
+        }
+        if (!take(length)) return false;
+        pos += length;
+        return true;
+    }
+};
+
 }  // namespace
 
 std::vector<std::uint8_t> SaveDataCodec::encode(const SaveData& data,
@@ -87,7 +140,69 @@ std::vector<std::uint8_t> SaveDataCodec::encode(const SaveData& data,
     return w.take();
 }
 
+std::optional<SaveData> SaveDataCodec::decode_canonical(std::span<const std::uint8_t> bytes) {
+    SaveData out;
+    if (!decode_canonical_into(bytes, out)) return std::nullopt;
+    return out;
+}
+
+bool SaveDataCodec::decode_canonical_into(std::span<const std::uint8_t> bytes, SaveData& out) {
+    static const std::vector<std::uint8_t> header = [] {
+        NrbfWriter w;
+        w.header(kRootId);
+        return w.take();
+    }();
+    Cursor c{bytes};
+    c.expect(header);
+    if (c.u8() != static_cast<std::uint8_t>(NrbfRecordType::BinaryLibrary)) return false;
+    if (c.i32() != kLibraryId) return false;
+    c.skip_lps();
+    c.expect(canonical_class_record());
+    out.currentVehicle = c.i32();
+    for (std::size_t k = 0; k < kArrays.size() && c.ok; ++k) {
+        if (c.u8() != static_cast<std::uint8_t>(NrbfRecordType::MemberReference) ||
+            c.i32() != kFirstArrayId + static_cast<std::int32_t>(k))
+            return false;
+    }
+    for (std::size_t k = 0; k < kArrays.size() && c.ok; ++k) {
+        const auto& a = kArrays[k];
+        if (c.u8() != static_cast<std::uint8_t>(NrbfRecordType::ArraySinglePrimitive) ||
+            c.i32() != kFirstArrayId + static_cast<std::int32_t>(k))
+            return false;
+        const std::int32_t length = c.i32();
+        if (c.u8() != static_cast<std::uint8_t>(element_of(a)) || length < 0) return false;
+        const auto n = static_cast<std::size_t>(length);
+        if (const auto* f = std::get_if<IntArray>(&a.field)) {
+            if (n > (bytes.size() - c.pos) / 4 || !c.take(n * 4)) return false;
+            auto& v = out.*(*f);
+            v.resize(n);
+            if (n != 0) std::memcpy(v.data(), bytes.data() + c.pos, n * 4);
+            c.pos += n * 4;
+        } else {
+            if (!c.take(n)) return false;
+            auto& v = out.*std::get<BoolArray>(a.field);
+            v.resize(n);
+            for (std::size_t i = 0; i < n; ++i) v[i] = bytes[c.pos + i] != 0;
+            c.pos += n;
+        }
+    }
+    if (c.u8() != static_cast<std::uint8_t>(NrbfRecordType::MessageEnd) || !c.ok ||
+        c.pos != bytes.size())
+        return false;
+    return true;
+}
+
 SaveData SaveDataCodec::decode(std::span<const std::uint8_t> bytes) {
+    SaveData out;
+    decode_into(bytes, out);
+    return out;
+}
+
+void SaveDataCodec::decode_into(std::span<const std::uint8_t> bytes, SaveData& out) {
+    if (!decode_canonical_into(bytes, out)) out = decode_general(bytes);
+}
+
+SaveData SaveDataCodec::decode_general(std::span<const std::uint8_t> bytes) {
     const NrbfDocument doc = NrbfReader::read(bytes);
     const auto& root = doc.root_class();
     const auto& members = root.layout->members;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
@@ -59,18 +60,21 @@ void SaveLoad::Save() {
 void SaveLoad::Load() {
     Log& log = runtime().log();
     const std::string path = file_path();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        log.info("Loaded");
-        return;
-    }
     if (!carData) {
         log.error("Load skipped: no vehicle catalogue is wired to the save manager");
         return;
     }
-    SaveData record;
+    SaveData& record = scratch_;
     try {
-        record = SaveDataCodec::decode(AtomicFile::read(path, kMaxFileBytes));
+        SaveDataCodec::decode_into(AtomicFile::read(path, kMaxFileBytes), record);
+    } catch (const std::system_error& e) {
+        // No file yet: a first run, the authored catalogue stands.
+        if (e.code() == std::errc::no_such_file_or_directory) {
+            log.info("Loaded");
+            return;
+        }
+        log.error(std::string("Load failed, catalogue unchanged: ") + e.what());
+        return;
     } catch (const NrbfError& e) {
         log.error("Load failed, catalogue unchanged: " + path + ": " + e.what());
         return;

@@ -6,6 +6,7 @@
 
 #include "engine/behaviour.hpp"
 #include "state/car_data.hpp"
+#include "state/save_data.hpp"
 
 namespace fl {
 
@@ -38,6 +39,8 @@ class SaveLoad : public Behaviour {
 
   private:
     bool Write();
+
+    SaveData scratch_;  // decoding target, kept so repeated loads reuse its arrays
 };
 
 }  // namespace fl

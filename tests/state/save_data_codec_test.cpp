@@ -44,6 +44,8 @@ TEST(SaveDataCodec, WritesTheSameBytesAsTheOtherRuntime) {
         SCOPED_TRACE(name);
         const auto bytes = test::read_bytes(test::savefile_fixture(std::string(name) + ".dat"));
         EXPECT_EQ(SaveDataCodec::encode(SaveDataCodec::decode(bytes)), bytes);
+        // Both decoders read this layout, to the same values.
+        EXPECT_EQ(SaveDataCodec::decode_canonical(bytes), SaveDataCodec::decode_general(bytes));
     }
 }
 
@@ -117,8 +119,10 @@ TEST(SaveDataCodec, InsistsOnTheRecordShapeButNotOnTheLibrary) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto bytes = build(c);
+        EXPECT_EQ(SaveDataCodec::decode_canonical(bytes), std::nullopt)
+            << "other object ids: only the general decoder reads this";
         if (c.message == nullptr) {
-            EXPECT_NO_THROW(SaveDataCodec::decode(bytes));
+            EXPECT_EQ(SaveDataCodec::decode(bytes).carCountPurchase, std::vector<bool>{true});
             continue;
         }
         try {
