@@ -15,6 +15,9 @@
 #define FARELINE_HAS_SAVE_COMMAND 1
 #endif
 #include "scenes/game_scenes.hpp"
+#ifdef FARELINE_HAS_RENDER
+#include "render/window_backend.hpp"
+#endif
 
 namespace fl::app {
 
@@ -37,6 +40,7 @@ const char* kUsage =
     "  --fullscreen       fullscreen window\n"
     "  --screenshot FILE  write a PNG of the last frame (with --frames) and exit\n"
     "  --script FILE      replay timed clicks and key presses\n"
+    "  --bench-frames N   draw N frames as fast as possible and print the frame times\n"
     "  --version, --help\n";
 
 bool parse_number(const std::string& s, long long& out) {
@@ -96,6 +100,14 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             if (!value(o.log_file)) return std::nullopt;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
+        } else if (a == "--bench-frames") {
+            long long n = 0;
+            if (!value(v)) return std::nullopt;
+            if (!parse_number(v, n) || n <= 0 || n > 1000000) {
+                error = "--bench-frames needs a whole number of frames, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.bench_frames = static_cast<int>(n);
         } else if (a == "--script") {
             if (!value(o.script)) return std::nullopt;
         } else if (a == "--size") {
@@ -221,7 +233,33 @@ int run_headless(const Options& o) {
     return rt->quitting() ? autoplay_exit_code(*rt) : (o.autoplay ? 1 : 0);
 }
 
-#ifndef FARELINE_HAS_RENDER
+#ifdef FARELINE_HAS_RENDER
+int run_window(const Options& o) {
+    render::WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    wo.fullscreen = o.fullscreen;
+    wo.allow_offscreen = o.offscreen || !o.screenshot.empty() || o.bench_frames > 0;
+    wo.screenshot = o.screenshot;
+    wo.frames = o.frames > 0 ? static_cast<int>(o.frames) : 0;
+    if (o.seconds > 0) wo.frames = static_cast<int>(std::ceil(o.seconds * 60));
+    wo.script = o.script;
+    wo.bench_frames = o.bench_frames;
+    render::WindowBackend backend;
+    std::string error;
+    if (backend.open(wo, error) != render::WindowBackend::Status::Ok) {
+        std::cerr << "fareline: " << error << "\n";
+        return 1;
+    }
+    std::ofstream log_file;
+    auto rt = make_runtime(o, false, log_file);
+    rt->app().set_screen_size(backend.width(), backend.height());
+    if (int rc = start_scene(*rt, o)) return rc;
+    int rc = backend.run(*rt);
+    if (rc == 0 && o.autoplay && rt->quitting()) rc = autoplay_exit_code(*rt);
+    return rc;
+}
+#else
 int run_window(const Options&) {
     std::cerr << "fareline: this build has no window backend; use --headless\n";
     return 1;

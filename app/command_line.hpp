@@ -19,6 +19,7 @@ struct Options {
     std::string script;
     int width = 1280, height = 720;
     bool offscreen = false;
+    int bench_frames = 0;
 };
 
 // Parses the game's options; on error returns nullopt with a message in `error`.
