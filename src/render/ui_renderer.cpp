@@ -10,6 +10,8 @@
 #include "engine/slider.hpp"
 #include "engine/text.hpp"
 #include "engine/ui_event_system.hpp"
+#include "platform/driving_controls.hpp"
+#include "render/controls_painter.hpp"
 
 namespace fl::render {
 
@@ -59,11 +61,37 @@ void UiRenderer::draw(Runtime& runtime, TextureLibrary& textures, int width, int
     regular_.begin_frame();
     if (have_bold_) bold_.begin_frame();
     batcher_.begin(width, height);
+    // The driving controls sit in the canvas order where their canvas is.
+    const Canvas* controls_canvas = nullptr;
+    if (controls_) {
+        if (GameObject* o = runtime.find("DRVCANVAS")) {
+            if (const Canvas* c = o->get<Canvas>(); c != nullptr && c->enabled())
+                controls_canvas = c;
+        }
+    }
+    auto key = [](const Canvas* c) {
+        return std::pair{c->render_mode == CanvasRenderMode::ScreenSpaceOverlay ? 1 : 0,
+                         c->sorting_order};
+    };
+    bool controls_drawn = controls_canvas == nullptr || !canvas_visible(controls_canvas);
     for (const UiElement& e : runtime.ui().draw_order()) {
+        if (!controls_drawn && e.canvas != nullptr && key(e.canvas) > key(controls_canvas)) {
+            draw_controls(textures, width, height);
+            controls_drawn = true;
+        }
         if (!canvas_visible(e.canvas)) continue;
         draw_element(e, textures, height);
     }
+    if (!controls_drawn) draw_controls(textures, width, height);
     batcher_.end();
+}
+
+void UiRenderer::draw_controls(TextureLibrary& textures, int width, int height) {
+    Vec2 canvas =
+        DrivingControls::canvas_size({static_cast<float>(width), static_cast<float>(height)});
+    float scale = canvas.x > 0 ? static_cast<float>(width) / canvas.x : 1.0f;
+    ControlsPainter::draw(batcher_, textures, have_bold_ ? bold_ : regular_, controls_(), scale,
+                          height);
 }
 
 void UiRenderer::draw_element(const UiElement& e, TextureLibrary& textures, int height) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/control_scheme.hpp"
 
 #include "render/text_painter.hpp"
 #include "render/texture_library.hpp"
@@ -19,19 +23,26 @@ namespace fl::render {
 /// pressed and non-interactable looks, and sliders.
 class UiRenderer {
   public:
+    /// Where the on-screen driving controls come from; they are drawn with the canvas named
+    /// "DRVCANVAS" while it is active.
+    using ControlsSource = std::function<std::vector<ControlWidget>()>;
+
     bool init(ShaderProgram::Dialect dialect, std::string& error);
     void draw(Runtime& runtime, TextureLibrary& textures, int width, int height);
+    void set_controls_source(ControlsSource source) { controls_ = std::move(source); }
 
     int glyph_atlas_resets() const { return regular_.cache().resets(); }
     const UiBatcher& batcher() const { return batcher_; }
 
   private:
     void draw_element(const UiElement& e, TextureLibrary& textures, int height);
+    void draw_controls(TextureLibrary& textures, int width, int height);
 
     UiBatcher batcher_;
     TextPainter regular_;
     TextPainter bold_;
     bool have_bold_ = false;
+    ControlsSource controls_;
 };
 
 }  // namespace fl::render

@@ -139,6 +139,10 @@ WindowBackend::Status WindowBackend::open(const WindowOptions& options, std::str
     return Status::Ok;
 }
 
+void WindowBackend::set_driving_controls(std::function<std::vector<ControlWidget>()> layout) {
+    impl_->ui.set_controls_source(std::move(layout));
+}
+
 void WindowBackend::render(Runtime& runtime) {
     Impl& s = *impl_;
     s.world.draw(runtime, s.width, s.height);
