@@ -1,0 +1,672 @@
+#include "scenes/gameplay_scene.hpp"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/animation.hpp"
+#include "engine/animator.hpp"
+#include "engine/audio_source.hpp"
+#include "engine/box_collider.hpp"
+#include "engine/camera.hpp"
+#include "engine/light.hpp"
+#include "engine/runtime.hpp"
+#include "engine/scene_manager.hpp"
+#include "engine/sphere_collider.hpp"
+#include "level/dress_update.hpp"
+#include "level/game_manager.hpp"
+#include "level/level_manager.hpp"
+#include "level/rotate.hpp"
+#include "level/rotate_ring.hpp"
+#include "level/taxi_camera.hpp"
+#include "platform/path_follower.hpp"
+#include "platform/route_planner.hpp"
+#include "platform/vehicle_controller.hpp"
+#include "scenes/city_figure.hpp"
+#include "scenes/city_layout.hpp"
+#include "scenes/city_props.hpp"
+#include "scenes/city_streets.hpp"
+#include "scenes/city_taxi.hpp"
+#include "scenes/ui_builder.hpp"
+#include "state/catalogue.hpp"
+
+namespace fl {
+
+namespace {
+
+constexpr float kCarHeight = 0.6f;  // the taxi's origin above the road
+constexpr float kCoinSpacing = 28.0f;
+constexpr int kMaxCoins = 12;
+
+// What the build steps hand each other.
+struct Build {
+    Runtime& rt;
+    std::shared_ptr<const CityLayout> city;
+    GameManager* gm = nullptr;
+    LevelManager* lm = nullptr;
+    GameObject* levels_root = nullptr;
+    bool failed = false;
+    explicit Build(Runtime& r) : rt(r) {}
+};
+
+struct Frame {
+    Vec3 origin, fwd, kerb;
+    Vec3 at(float f, float s, float up = 0) const {
+        return origin + fwd * f + kerb * s + Vec3{0, up, 0};
+    }
+};
+
+Frame frame_of(const CityLayout::Place& p) {
+    return {p.position, p.rotation * Vec3::forward(), p.kerb};
+}
+
+float yaw_towards(Vec3 from, Vec3 to) {
+    Vec3 d = to - from;
+    return std::atan2(d.x, d.z) * kRad2Deg;
+}
+
+Vec3 look_euler(Vec3 from, Vec3 to) {
+    return Quat::look_rotation(to - from).euler_angles();
+}
+
+struct Shot {
+    float t;
+    Vec3 pos, look;
+};
+
+ClipPtr fly(const std::string& name, const std::vector<Shot>& shots) {
+    auto c = std::make_shared<AnimationClip>();
+    c->name = name;
+    std::vector<AnimKey> p, r;
+    Vec3 prev_euler{};
+    for (const auto& s : shots) {
+        Vec3 e = look_euler(s.pos, s.look);
+        // Keep yaw continuous so a pan never spins the long way round.
+        if (!r.empty()) {
+            while (e.y - prev_euler.y > 180) e.y -= 360;
+            while (e.y - prev_euler.y < -180) e.y += 360;
+            while (e.x - prev_euler.x > 180) e.x -= 360;
+            while (e.x - prev_euler.x < -180) e.x += 360;
+        }
+        prev_euler = e;
+        p.push_back({s.t, s.pos});
+        r.push_back({s.t, e});
+    }
+    c->track("", AnimProperty::Position, p);
+    c->track("", AnimProperty::Rotation, r);
+    return c;
+}
+
+GameObject* camera(Runtime& rt, GameObject* parent, const std::string& name, Vec3 pos, Vec3 look,
+                   bool active, float depth = 1) {
+    GameObject* o = CityProps::group(rt, parent, name, pos, Quat::look_rotation(look - pos));
+    auto* c = o->add<Camera>();
+    c->depth = depth;
+    c->field_of_view = 50;
+    o->set_active(active);
+    return o;
+}
+
+// A camera that films a while and then hands the picture back to the driving camera: the
+// lens is a child the clip switches off.
+GameObject* handover_camera(Runtime& rt, GameObject* parent, const std::string& name,
+                            const std::vector<Shot>& shots, float hand_over) {
+    GameObject* o = CityProps::group(rt, parent, name, shots.front().pos);
+    GameObject* lens = CityProps::group(rt, o, "Lens");
+    lens->add<Camera>()->depth = 1;
+    auto* anim = o->add<Animation>();
+    auto c = fly(name + "_pan", shots);
+    c->track("Lens", AnimProperty::Active, {{0, {1, 0, 0}}, {hand_over, {0, 0, 0}}});
+    anim->add_clip(c);
+    anim->play_automatically = true;
+    o->set_active(false);
+    return o;
+}
+
+MaterialPtr dress(const char* name, Color c) {
+    return CityProps::material(name, c);
+}
+
+GameObject* figure(Build& b, GameObject* parent, const std::string& name, Vec3 pos, Vec3 facing,
+                   bool female, int dress_index) {
+    const auto& list = female ? b.gm->femaleMaterials : b.gm->maleMaterils;
+    MaterialPtr m = list[static_cast<std::size_t>(dress_index) % list.size()];
+    GameObject* f = CityFigure::build(b.rt, parent, name, pos, yaw_towards(pos, facing), m, female);
+    if (female) {
+        auto* d = f->find_child("Body")->add<DressUpdate>();
+        d->gender = GenderType::female;
+        d->dressNumber = dress_index;
+    }
+    return f;
+}
+
+// A figure that walks into the taxi when its entry state starts.
+GameObject* boarding(Build& b, GameObject* parent, const std::string& name, const Frame& at,
+                     bool female, int dress_index, const std::string& state, bool hidden = false) {
+    const Vec3 from = at.at(-0.6f, 4.2f);
+    const Vec3 door = at.at(-0.4f, 1.3f);
+    GameObject* f = figure(b, parent, name, from, door, female, dress_index);
+    auto* a = f->add<Animator>();
+    a->add_state(state, CityFigure::enter_clip(state, from, door, 2.3f));
+    if (hidden) f->local_scale = {0, 0, 0};  // appears as the state starts
+    return f;
+}
+
+GameObject* crowd(Build& b, GameObject* parent, const std::string& name, Vec3 centre, Vec3 look,
+                  int n) {
+    GameObject* g = CityProps::group(b.rt, parent, name);
+    for (int i = 0; i < n; ++i) {
+        const float a = i * 2.4f;
+        Vec3 p = centre + Vec3{std::cos(a) * 1.6f, 0, std::sin(a) * 1.6f};
+        figure(b, g, name + "_" + std::to_string(i), p, look, i % 2 == 0, i + 2);
+    }
+    return g;
+}
+
+GameObject* bus(Build& b, GameObject* parent, const std::string& name, Vec3 pos, float yaw) {
+    GameObject* o = CityProps::group(b.rt, parent, name, pos, Quat::euler(0, yaw, 0));
+    auto paint = CityProps::material("bus_paint", Color::rgb(40, 110, 200));
+    // Child 0: the closed door, on the kerb side.
+    CityProps::prop(b.rt, o, "DoorClosed", MeshShape::Box, {1.27f, 1.4f, 3.0f}, {0.06f, 2.2f, 1.2f},
+                    CityProps::material("bus_door", Color::rgb(30, 60, 120)));
+    CityProps::prop(b.rt, o, "Body", MeshShape::Box, {0, 1.7f, 0}, {2.5f, 3.0f, 11.5f}, paint);
+    CityProps::prop(b.rt, o, "Windows", MeshShape::Box, {0, 2.3f, -0.3f}, {2.54f, 1.0f, 10.0f},
+                    CityProps::material("taxi_glass", Color::rgb(120, 160, 190, 140)));
+    for (float x : {-1.15f, 1.15f})
+        for (float z : {-3.8f, 3.8f})
+            CityProps::prop(b.rt, o, "Wheel", MeshShape::Cylinder, {x, 0.5f, z},
+                            {1.0f, 0.15f, 1.0f},
+                            CityProps::material("tyre", Color::rgb(25, 25, 25)), {0, 0, 90});
+    return o;
+}
+
+GameObject* coin(Build& b, GameObject* parent, Vec3 pos) {
+    GameObject* c = CityProps::group(b.rt, parent, "Coin", pos + Vec3{0, 1.0f, 0});
+    c->tag = "Coin";
+    auto* col = c->add<SphereCollider>();
+    col->radius = 1.3f;
+    col->is_trigger = true;
+    // Upright disc; spinning about its own x axis turns it on the spot.
+    GameObject* disc =
+        CityProps::prop(b.rt, c, "Disc", MeshShape::Cylinder, {}, {0.9f, 0.08f, 0.9f},
+                        CityProps::material("coin", Color::rgb(255, 205, 40), "coin"), {0, 0, 90});
+    disc->add<rotate>();
+    return c;
+}
+
+GameObject* drop_zone(Build& b, GameObject* parent, const CityLayout::Place& d) {
+    GameObject* z = CityProps::group(b.rt, parent, "DROP", d.position, d.rotation);
+    z->tag = "DROP";
+    auto* col = z->add<BoxCollider>();
+    col->size = {8, 4, 7};
+    col->center = {0, 2, 0};
+    col->is_trigger = true;
+    // The marker over the drop-off: a beam and a ring that turns.
+    auto beam = CityProps::material("drop_beam", Color::rgb(60, 220, 120, 90));
+    beam->shader = "Unlit";
+    CityProps::prop(b.rt, z, "Beam", MeshShape::Cylinder, {0, 6, 0}, {3, 6, 3}, beam);
+    auto ring_mat = CityProps::material("drop_ring", Color::rgb(90, 255, 140), "marker");
+    ring_mat->shader = "Unlit";
+    GameObject* ring = CityProps::prop(b.rt, z, "Ring", MeshShape::Cylinder, {0, 13, 0},
+                                       {4, 0.15f, 4}, ring_mat, {-90, 0, 0});
+    ring->add<Rotate_Ring>();
+    GameObject* arrow = CityProps::prop(b.rt, z, "Arrow", MeshShape::Box, {0, 10, 0},
+                                        {1.4f, 1.4f, 1.4f}, ring_mat, {45, 0, 45});
+    (void)arrow;
+    return z;
+}
+
+void coins_along(Build& b, GameObject* parent, const CityLayout::Level& L) {
+    RoutePlanner planner(b.city->roads());
+    const Vec3 s = L.pickup.position, t = L.dropoff.position;
+    const Vec3 f = L.pickup.rotation * Vec3::forward();
+    Route r =
+        planner.plan(btVector3(s.x, s.y, s.z), btVector3(f.x, f.y, f.z), btVector3(t.x, t.y, t.z));
+    if (!r.found()) {
+        b.rt.log().error("gameplay: no road from the start of level " + std::to_string(L.number) +
+                         " to its drop-off");
+        return;
+    }
+    GameObject* g = CityProps::group(b.rt, parent, "Coins");
+    int n = 0;
+    for (float d = 30; d < r.length() - 25 && n < kMaxCoins; d += kCoinSpacing, ++n) {
+        btVector3 p = r.path().point_at(d);
+        coin(b, g, {p.x(), 0, p.z()});
+    }
+}
+
+void build_shared(Build& b) {
+    Runtime& rt = b.rt;
+    GameObject* sun = CityProps::group(rt, nullptr, "Sun", {0, 100, 0}, Quat::euler(50, -35, 0));
+    sun->add<Light>()->intensity = 1.1f;
+
+    GameObject* gmo = rt.create("GameManager");
+    GameManager* gm = gmo->add<GameManager>();
+    b.gm = gm;
+    try {
+        gm->carData = Catalogue::shared();
+    } catch (const std::exception& e) {
+        rt.log().error(std::string("gameplay: no vehicle catalogue: ") + e.what());
+    }
+    gm->femaleMaterials = {
+        dress("dress_f0", Color::rgb(200, 40, 90)),  dress("dress_f1", Color::rgb(240, 140, 40)),
+        dress("dress_f2", Color::rgb(120, 70, 170)), dress("dress_f3", Color::rgb(40, 150, 160)),
+        dress("dress_f4", Color::rgb(30, 40, 70)),   dress("dress_f5", Color::rgb(230, 220, 120))};
+    gm->maleMaterils = {
+        dress("dress_m0", Color::rgb(60, 90, 160)),  dress("dress_m1", Color::rgb(150, 40, 40)),
+        dress("dress_m2", Color::rgb(80, 120, 60)),  dress("dress_m3", Color::rgb(200, 200, 200)),
+        dress("dress_m4", Color::rgb(110, 80, 50)),  dress("dress_m5", Color::rgb(40, 40, 40)),
+        dress("dress_m6", Color::rgb(220, 180, 60)), dress("dress_m7", Color::rgb(100, 100, 120)),
+        dress("dress_m8", Color::rgb(20, 20, 30)),     // a dark suit
+        dress("dress_m9", Color::rgb(250, 130, 20))};  // a work vest
+
+    // Music.
+    GameObject* music = rt.create("BGSound");
+    auto* src = music->add<AudioSource>();
+    src->clip = "music";
+    src->loop = true;
+    src->play_on_awake = true;
+    gm->bgsound = music;
+    GameObject* tm = rt.create("TerminalMusic");
+    auto* tms = tm->add<AudioSource>();
+    tms->clip = "terminal";
+    tms->loop = true;
+    tms->play_on_awake = true;
+    tm->set_active(false);
+    gm->terminamusc = tm;
+
+    // Cameras.
+    GameObject* drv = rt.create("drvcam");
+    drv->add<Camera>()->depth = 0;
+    drv->add<TaxiCamera>();
+    gm->drvcam = drv;
+    GameObject* fx = CityProps::group(rt, drv, "fxcam");
+    auto* fxc = fx->add<Camera>();
+    fxc->depth = 5;
+    for (int i = 0; i < 8; ++i) {
+        auto m = CityProps::material("confetti" + std::to_string(i % 4),
+                                     i % 4 == 0   ? Color::rgb(255, 80, 80)
+                                     : i % 4 == 1 ? Color::rgb(80, 200, 255)
+                                     : i % 4 == 2 ? Color::rgb(255, 220, 60)
+                                                  : Color::rgb(120, 255, 120));
+        GameObject* p = CityProps::prop(rt, fx, "Confetti", MeshShape::Box,
+                                        {(i - 3.5f) * 0.6f, 1.0f + (i % 3) * 0.5f, 4.0f},
+                                        {0.12f, 0.12f, 0.02f}, m, {0, 0, i * 30.0f});
+        p->add<Rotate_Ring>();
+    }
+    fx->set_active(false);
+    gm->fxcam = fx;
+
+    // Level set-up.
+    GameObject* lmo = rt.create("LevelManager");
+    b.lm = lmo->add<LevelManager>();
+}
+
+void build_ui(Build& b) {
+    Runtime& rt = b.rt;
+    GameManager* gm = b.gm;
+    LevelManager* lm = b.lm;
+    const Color panel_bg = Color::rgb(20, 28, 48, 235);
+    const Color yellow = Color::rgb(255, 193, 37);
+
+    // HUD.
+    GameObject* hud = ui::canvas(rt, "drvcanvas1", 1);
+    gm->drvcanvas1 = hud;
+    GameObject* lvl = ui::panel(rt, hud, "LevelBadge", Place::anchored(0, 1, 220, 64, 130, -50),
+                                Color::rgb(0, 0, 0, 150));
+    ui::text(rt, lvl, "Label", Place::at(70, 32, 120, 50), "LEVEL", 26, yellow);
+    lm->levelno = ui::text(rt, lvl, "levelno", Place::at(170, 32, 70, 50), "1", 34);
+    GameObject* cash = ui::panel(rt, hud, "CashBadge", Place::anchored(0.5f, 1, 240, 64, 0, -50),
+                                 Color::rgb(0, 0, 0, 150));
+    ui::image(rt, cash, "Coin", Place::at(36, 32, 44, 44), yellow, "coin");
+    gm->EANTTEXT = ui::text(rt, cash, "EANTTEXT", Place::at(140, 32, 160, 50), "0", 32);
+    ui::button(rt, hud, "PauseButton", Place::anchored(1, 1, 84, 84, -60, -60), "", "pause",
+               [gm] { gm->pause(); })
+        ->game_object()
+        ->get<Image>()
+        ->sprite = "pause";
+
+    // Driving controls: shown by OK, hidden at the drop-off.
+    GameObject* drive = ui::canvas(rt, "DRVCANVAS", 2);
+    drive->set_active(false);
+    gm->DRVCANVAS = drive;
+
+    // Fade between cut-scene shots.
+    GameObject* fade_canvas = ui::canvas(rt, "FadeCanvas", 5);
+    GameObject* fade =
+        ui::image(rt, fade_canvas, "fadepanel", Place::fill(), Color::rgb(0, 0, 0, 170));
+    fade->set_active(false);
+    lm->fadepanel = fade;
+
+    GameObject* panels = ui::canvas(rt, "Panels", 10);
+
+    // Mission panel.
+    GameObject* mission =
+        ui::panel(rt, panels, "instructionpanel", Place::at(640, 360, 760, 380), panel_bg, 24);
+    ui::text(rt, mission, "Title", Place::at(380, 320, 600, 60), "MISSION", 44, yellow);
+    gm->instruction = ui::text(rt, mission, "instruction", Place::at(380, 200, 680, 160), "", 30);
+    gm->instruction->best_fit = true;
+    ui::button(rt, mission, "OKButton", Place::at(380, 60, 220, 76), "OK", "OK", [gm, mission] {
+        gm->OK();
+        mission->set_active(false);
+    });
+    mission->set_active(false);
+    gm->instructionpanel = mission;
+
+    // Victory, shown for the last seconds of the drop-off.
+    GameObject* victory = ui::panel(rt, panels, "Victorypanel", Place::at(640, 400, 640, 200),
+                                    Color::rgb(0, 0, 0, 160), 30);
+    ui::text(rt, victory, "Text", Place::fill(), "FARE COMPLETE!", 64, yellow);
+    victory->set_active(false);
+    gm->Victorypanel = victory;
+
+    // Completion panel; child 0 is the coin counter that goes away after a few seconds.
+    GameObject* done =
+        ui::panel(rt, panels, "completepanel", Place::at(640, 360, 700, 520), panel_bg, 28);
+    GameObject* counter = ui::group(rt, done, "CoinCounter", Place::at(350, 330, 400, 70));
+    ui::image(rt, counter, "Coin", Place::at(120, 35, 56, 56), yellow, "coin");
+    gm->coinCounterText =
+        ui::text(rt, counter, "coinCounterText", Place::at(230, 35, 160, 60), " 0", 40);
+    ui::text(rt, done, "Title", Place::at(350, 460, 600, 70), "LEVEL COMPLETE", 52, yellow);
+    ui::text(rt, done, "CashLabel", Place::at(250, 250, 260, 50), "CASH", 30);
+    gm->totalCoins =
+        ui::text(rt, done, "totalCoins", Place::at(450, 250, 260, 50), "0", 36, yellow);
+    Button* x2 = ui::button(
+        rt, done, "reward2x", Place::at(350, 160, 340, 70), "DOUBLE REWARD", "DoubleReward",
+        [gm] { gm->DoubleReward(); }, Color::rgb(60, 200, 90));
+    gm->reward2x = x2->game_object();
+    ui::button(rt, done, "HomeButton", Place::at(200, 60, 200, 70), "HOME", "home",
+               [gm] { gm->home(); });
+    ui::button(rt, done, "NextButton", Place::at(500, 60, 200, 70), "NEXT", "next",
+               [gm] { gm->next(); });
+    done->set_active(false);
+    gm->completepanel = done;
+
+    // Pause panel.
+    GameObject* pause =
+        ui::panel(rt, panels, "pauseMenu", Place::at(640, 360, 520, 520), panel_bg, 28);
+    ui::text(rt, pause, "Title", Place::at(260, 460, 400, 60), "PAUSED", 48, yellow);
+    ui::button(rt, pause, "Resume", Place::at(260, 370, 320, 70), "RESUME", "resume",
+               [gm] { gm->resume(); });
+    ui::button(rt, pause, "Restart", Place::at(260, 290, 320, 70), "RESTART", "restart",
+               [gm] { gm->restart(); });
+    ui::button(rt, pause, "Settings", Place::at(260, 210, 320, 70), "SETTINGS", "settting",
+               [gm] { gm->settting(); });
+    ui::button(
+        rt, pause, "Skip", Place::at(260, 130, 320, 70), "SKIP LEVEL", "skiplevel",
+        [gm] { gm->skiplevel(); }, Color::rgb(60, 200, 90));
+    ui::button(rt, pause, "Home", Place::at(260, 50, 320, 70), "HOME", "home",
+               [gm] { gm->home(); });
+    pause->set_active(false);
+    gm->pauseMenu = pause;
+
+    // Settings: music and the control scheme.
+    GameObject* set =
+        ui::panel(rt, panels, "settingpanel", Place::at(640, 360, 640, 460), panel_bg, 28);
+    ui::text(rt, set, "Title", Place::at(320, 410, 400, 60), "SETTINGS", 44, yellow);
+    ui::text(rt, set, "MusicLabel", Place::at(170, 320, 220, 50), "MUSIC", 30);
+    gm->muscon = ui::button(
+                     rt, set, "muscon", Place::at(450, 320, 200, 64), "MUSIC OFF", "musicon",
+                     [gm] { gm->musicon(); }, Color::rgb(200, 70, 70))
+                     ->game_object();
+    gm->muscioff = ui::button(
+                       rt, set, "muscioff", Place::at(450, 320, 200, 64), "MUSIC ON", "musicoff",
+                       [gm] { gm->musicoff(); }, Color::rgb(60, 200, 90))
+                       ->game_object();
+    gm->muscon->set_active(false);
+    ui::text(rt, set, "ControlLabel", Place::at(320, 240, 400, 50), "CONTROLS", 30);
+    ui::button(rt, set, "Steering", Place::at(120, 160, 180, 64), "WHEEL", "steering",
+               [gm] { gm->steering(); });
+    ui::button(rt, set, "Touch", Place::at(320, 160, 180, 64), "BUTTONS", "Touch",
+               [gm] { gm->Touch(); });
+    ui::button(rt, set, "Gyro", Place::at(520, 160, 180, 64), "TILT", "gyro", [gm] { gm->gyro(); });
+    ui::button(rt, set, "Back", Place::at(320, 50, 220, 64), "BACK", "settingback",
+               [gm] { gm->settingback(); });
+    set->set_active(false);
+    gm->settingpanel = set;
+
+    // Loading.
+    GameObject* loading =
+        ui::panel(rt, panels, "loadingPanel", Place::fill(), Color::rgb(10, 14, 26), 0);
+    ui::text(rt, loading, "Text", Place::at(640, 360, 600, 80), "LOADING...", 48, yellow);
+    loading->set_active(false);
+    gm->loadingPanel = loading;
+}
+
+void build_taxis(Build& b) {
+    const std::size_t n = b.gm->carData ? b.gm->carData->cars.size() : 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        GameObject* taxi =
+            CityTaxi::build(b.rt, static_cast<int>(i), b.gm->femaleMaterials, b.gm->maleMaterils);
+        if (auto* v = taxi->get<VehicleController>()) v->controls_root = b.gm->DRVCANVAS;
+        b.lm->players.push_back(taxi);
+    }
+}
+
+// The objects of one level: start point, drop-off zone, coins, people and cameras.
+void build_level(Build& b, int n) {
+    Runtime& rt = b.rt;
+    const CityLayout::Level& L = b.city->level(n);
+    GameObject* root = CityProps::group(rt, b.levels_root, "Level" + std::to_string(n));
+    b.lm->levels.push_back(root);
+    GameObject* start =
+        CityProps::group(rt, b.levels_root, "StartPoint" + std::to_string(n),
+                         L.pickup.position + Vec3{0, kCarHeight, 0}, L.pickup.rotation);
+    b.lm->startPos.push_back(start);
+    drop_zone(b, root, L.dropoff);
+    coins_along(b, root, L);
+
+    const Frame P = frame_of(L.pickup);
+    const Frame D = frame_of(L.dropoff);
+    const Vec3 taxi = P.at(0, 0, 1);
+    LevelManager* lm = b.lm;
+    GameManager* gm = b.gm;
+    auto anim_cam = [&](const std::string& name, Vec3 pos, Vec3 look, bool active) {
+        GameObject* c = camera(rt, root, name, pos, look, active);
+        c->add<Animation>();
+        return c;
+    };
+
+    switch (n) {
+        case 1: {
+            // The bus comes in, stops at the terminal, she walks over to the taxi.
+            GameObject* road_bus =
+                bus(b, root, "ROADBUS", P.at(-60, -3.4f), yaw_towards(P.at(0, 0), P.at(1, 0)));
+            auto* a = road_bus->add<Animation>();
+            auto drive_in = std::make_shared<AnimationClip>();
+            drive_in->name = "arrive";
+            drive_in->track("", AnimProperty::Position,
+                            {{0, P.at(-60, -3.4f)}, {3, P.at(16, -1.0f)}});
+            a->add_clip(drive_in);
+            a->play_automatically = true;
+            road_bus->set_active(false);
+            gm->ROADBUS = road_bus;
+            GameObject* tbus =
+                bus(b, root, "terminalbus", P.at(18, 0.2f), yaw_towards(P.at(0, 0), P.at(1, 0)));
+            GameObject* bdoor = CityProps::group(rt, tbus, "busdoor", {1.27f, 1.4f, 3.0f});
+            CityProps::prop(rt, bdoor, "Panel", MeshShape::Box, {}, {0.06f, 2.2f, 1.2f},
+                            CityProps::material("bus_door", Color::rgb(30, 60, 120)));
+            auto* da = bdoor->add<Animator>();
+            auto open = std::make_shared<AnimationClip>();
+            open->name = "Open";
+            open->track("", AnimProperty::Position,
+                        {{0, {1.27f, 1.4f, 3.0f}}, {1.0f, {1.45f, 1.4f, 4.2f}}});
+            da->add_state("Open", open);
+            da->entry_state = "Open";
+            da->set_enabled(false);
+            tbus->set_active(false);
+            gm->terminalbus = tbus;
+            lm->busdoor = bdoor;
+            gm->doorcam =
+                camera(rt, root, "doorcam", P.at(13, 6, 1.8f), P.at(21, 1.3f, 1.4f), false);
+            gm->terminacam =
+                camera(rt, root, "terminacam", P.at(-6, 10, 3.5f), P.at(6, 4, 1), false);
+            GameObject* fem = figure(b, root, "FEMEL1", P.at(21, 2.2f), P.at(10, 4.5f), true, 1);
+            auto* fa = fem->add<Animator>();
+            fa->add_state("Walk", CityFigure::walk_clip("Walk"));
+            fa->entry_state = "Walk";
+            fa->set_enabled(false);
+            auto* pf = fem->add<PathFollower>();
+            pf->points = {P.at(19, 4.5f), P.at(8, 4.8f), P.at(1, 4.5f)};
+            pf->speed = CityFigure::kWalkSpeed;
+            lm->FEMEL1 = fem;
+            lm->pepl1 = crowd(b, root, "pepl1", P.at(8, 8), P.at(0, 0), 3);
+            lm->GIRLENTERCAR = boarding(b, root, "GIRLENTERCAR", P, true, 1, "girlenter", true);
+            break;
+        }
+        case 2: {
+            lm->tarncam4 =
+                camera(rt, root, "tarncam4", P.at(-14, -6, 6), L.pickup.landmark.position, false);
+            lm->TARNCAM1 = camera(rt, root, "TARNCAM1", P.at(4, 12, 2), P.at(-2, 4, 1.5f), false);
+            lm->TARNCAM2 = camera(rt, root, "TARNCAM2", P.at(10, -4, 3), taxi, false);
+            lm->tarncam3 = camera(rt, root, "tarncam3", P.at(-8, 6, 2.5f), P.at(0, 2, 1), false);
+            lm->manpassnger1 = boarding(b, root, "manpassnger1", P, false, 0, "MAN ENTER");
+            GameObject* cars = CityProps::group(rt, root, "carsitem");
+            for (int k = 0; k < 3; ++k)
+                CityProps::prop(rt, cars, "ParkedCar", MeshShape::Box,
+                                P.at(8 + k * 6.0f, 7.5f, 0.7f), {1.8f, 1.4f, 4.2f},
+                                CityProps::material("parked" + std::to_string(k),
+                                                    k == 0   ? Color::rgb(180, 30, 30)
+                                                    : k == 1 ? Color::rgb(220, 220, 225)
+                                                             : Color::rgb(30, 30, 35)),
+                                {0, yaw_towards(P.at(0, 0), P.at(1, 0)), 0});
+            lm->carsitem = cars;
+            break;
+        }
+        case 3: {
+            lm->poepl3 = crowd(b, root, "poepl3", P.at(6, 7), P.at(0, 0), 4);
+            lm->passngser3 = boarding(b, root, "passngser3", P, true, 2, "femaleenter3");
+            break;
+        }
+        case 4: {
+            GameObject* lc = anim_cam("langracam", P.at(-12, -5, 5), taxi, true);
+            auto* a = lc->get<Animation>();
+            a->add_clip(fly("lagra", {{0, P.at(-14, -6, 6), P.at(2, 6, 0.5f)},
+                                      {5, P.at(-2, -3, 3), P.at(2, 6, 0.5f)}}));
+            a->add_clip(fly("lagra2", {{0, P.at(-2, -3, 3), P.at(2, 6, 0.5f)},
+                                       {5, P.at(6, 10, 2), P.at(2, 6, 0.5f)}}));
+            lm->langracam = lc;
+            lm->cam4 = handover_camera(
+                rt, root, "cam4",
+                {{0, P.at(10, 3, 2.5f), P.at(2, 6, 0.5f)}, {12, P.at(-6, 4, 3), taxi}}, 12);
+            GameObject* injured = figure(b, root, "langra", P.at(2, 6, 0.3f), P.at(2, 8), false, 3);
+            injured->local_rotation = Quat::euler(0, 0, 90);  // lying by the wreck
+            lm->langra = injured;
+            lm->CAMFISH4 = camera(rt, root, "CAMFISH4", D.at(-10, 8, 4), D.at(0, 1, 1), false, 2);
+            break;
+        }
+        case 5: {
+            GameObject* stop = CityProps::group(rt, root, "stoppoint5", P.at(6, 0));
+            CityProps::prop(rt, stop, "Marker", MeshShape::Cylinder, {0, 0.05f, 0}, {4, 0.05f, 4},
+                            CityProps::material("stop_marker", Color::rgb(255, 230, 40, 150)));
+            lm->stoppoint5 = stop;
+            lm->hotelcam2 =
+                camera(rt, root, "hotelcam2", P.at(-10, -6, 4), L.pickup.landmark.position, true);
+            lm->hotelcam1 =
+                handover_camera(rt, root, "hotelcam1",
+                                {{0, P.at(6, 7, 2.5f), taxi}, {7.3f, P.at(-4, 6, 3), taxi}}, 7.3f);
+            GameObject* items = CityProps::group(rt, root, "hotelitem");
+            crowd(b, items, "Diners", P.at(2, 9), P.at(2, 12), 3);
+            lm->hotelitem = items;
+            break;
+        }
+        case 6: {
+            GameObject* mc = anim_cam("mareezcam", P.at(-12, 8, 5), taxi, true);
+            auto* a = mc->get<Animation>();
+            a->add_clip(
+                fly("mareezcam3", {{0, P.at(-20, 0, 9), taxi}, {3, P.at(-12, 8, 5), taxi}}));
+            a->add_clip(fly("mareezcam1",
+                            {{0, P.at(-12, 8, 5), taxi}, {2.5f, P.at(0, 9, 3), P.at(0, 4, 1)}}));
+            a->add_clip(fly("mareezcam2",
+                            {{0, P.at(0, 9, 3), P.at(0, 4, 1)}, {5, P.at(8, 5, 2.5f), taxi}}));
+            lm->mareezcam = mc;
+            lm->doctor = figure(b, root, "doctor", P.at(1, 4.5f), taxi, false, 3);
+            break;
+        }
+        case 7: {
+            GameObject* plane = CityProps::group(rt, root, "PLANE", P.at(40, 40, 60));
+            auto white = CityProps::material("plane_white", Color::rgb(245, 245, 250));
+            CityProps::prop(rt, plane, "Fuselage", MeshShape::Capsule, {}, {3, 12, 3}, white,
+                            {90, 0, 0});
+            CityProps::prop(rt, plane, "Wings", MeshShape::Box, {0, 0, 1}, {28, 0.4f, 4}, white);
+            CityProps::prop(rt, plane, "Tail", MeshShape::Box, {0, 2.5f, -10}, {0.4f, 5, 3}, white);
+            auto* a = plane->add<Animation>();
+            auto fly_by = std::make_shared<AnimationClip>();
+            fly_by->name = "land";
+            fly_by->track("", AnimProperty::Position,
+                          {{0, P.at(80, 60, 70)}, {5, P.at(-60, 40, 25)}});
+            a->add_clip(fly_by);
+            a->play_automatically = true;
+            plane->local_rotation = Quat::look_rotation(P.at(-60, 40, 25) - P.at(80, 60, 70));
+            lm->PLANE = plane;
+            lm->vipman = figure(b, root, "vipman", P.at(3, 6), taxi, false, 8);
+            break;
+        }
+        case 8: {
+            lm->labou8 = boarding(b, root, "labou8", P, false, 9, "MAN ENTER");
+            lm->level8endcam =
+                camera(rt, root, "level8endcam", D.at(12, 9, 5), D.at(0, 1, 1), false, 2);
+            break;
+        }
+        case 9: {
+            GameObject* cc = anim_cam("camf5nsh", P.at(-14, 10, 7), taxi, true);
+            auto* a = cc->get<Animation>();
+            a->add_clip(
+                fly("cam5end", {{0, P.at(-30, 14, 14), taxi}, {7.5f, P.at(-14, 10, 7), taxi}}));
+            a->add_clip(fly("cam5end2",
+                            {{0, P.at(-14, 10, 7), taxi}, {4, P.at(-4, 7, 2.5f), P.at(0, 4, 1)}}));
+            lm->camf5nsh = cc;
+            lm->student5 = boarding(b, root, "student5", P, true, 3, "femaleenter3");
+            break;
+        }
+        case 10: {
+            lm->bankgirl = boarding(b, root, "bankgirl", P, true, 4, "femaleenter3");
+            lm->banker = figure(b, root, "banker", P.at(-2, 6), taxi, false, 8);
+            break;
+        }
+        default:
+            break;
+    }
+    root->set_active(false);
+}
+
+}  // namespace
+
+void build_gameplay_scene(SceneBuild& sb) {
+    auto b = std::make_shared<Build>(sb.runtime);
+    sb.step(
+        [b] {
+            try {
+                b->city = CityLayout::shared();
+            } catch (const std::exception& e) {
+                b->rt.log().error(std::string("gameplay: cannot load the city: ") + e.what());
+                b->failed = true;
+                return;
+            }
+            CityStreets::build(b->rt, *b->city);
+        },
+        4);
+    sb.step(
+        [b] {
+            if (b->failed) return;
+            build_shared(*b);
+            build_ui(*b);
+        },
+        2);
+    sb.step(
+        [b] {
+            if (b->failed) return;
+            build_taxis(*b);
+            b->levels_root = b->rt.create("Levels");
+        },
+        2);
+    for (int n = 1; n <= CityLayout::kLevels; ++n)
+        sb.step(
+            [b, n] {
+                if (!b->failed) build_level(*b, n);
+            },
+            1);
+}
+
+}  // namespace fl
