@@ -9,6 +9,8 @@
 
 namespace fl {
 
+MeshCollider::MeshCollider() = default;
+MeshCollider::MeshCollider(const Mesh& mesh) : positions(mesh.positions), indices(mesh.indices) {}
 MeshCollider::~MeshCollider() = default;
 
 std::unique_ptr<btCollisionShape> MeshCollider::make_shape(Vec3 scale) const {

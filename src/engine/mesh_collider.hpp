@@ -13,9 +13,9 @@ namespace fl {
 
 class MeshCollider : public Collider {
   public:
-    MeshCollider() = default;
+    MeshCollider();
+    explicit MeshCollider(const Mesh& mesh);
     ~MeshCollider() override;
-    explicit MeshCollider(const Mesh& mesh) : positions(mesh.positions), indices(mesh.indices) {}
 
     std::vector<Vec3> positions;
     std::vector<std::uint32_t> indices;  // three per triangle

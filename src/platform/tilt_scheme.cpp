@@ -13,7 +13,10 @@ ControlInput TiltScheme::update(const std::vector<ControlTouch>& touches, Vec3 g
             std::clamp((std::fabs(roll) - kDeadZone) / (kFullLock - kDeadZone), 0.0f, 1.0f);
         target = std::copysign(mag, roll);
     }
-    if (finite) steer_ += (target - steer_) * std::clamp(dt / kSmoothing, 0.0f, 1.0f);
+    if (finite) {
+        steer_ += (target - steer_) * std::clamp(dt / kSmoothing, 0.0f, 1.0f);
+        if (std::fabs(target - steer_) < 0.01f) steer_ = target;  // settle, do not creep
+    }
     ControlInput out;
     read_pedals(touches, out);
     out.steer = steer_;
