@@ -28,6 +28,14 @@ struct RuntimeOptions {
     bool in_memory_prefs = false;  // tests: no database file
     bool headless = true;
     bool log_to_stderr = true;
+
+    // Preferences in memory, no stderr: what tests want.
+    static RuntimeOptions for_tests() {
+        RuntimeOptions o;
+        o.in_memory_prefs = true;
+        o.log_to_stderr = false;
+        return o;
+    }
 };
 
 class Runtime {

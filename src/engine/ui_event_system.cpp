@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "engine/button.hpp"
+#include "engine/camera.hpp"
 #include "engine/canvas.hpp"
 #include "engine/graphic.hpp"
+#include "engine/physics_world.hpp"
 #include "engine/runtime.hpp"
 #include "engine/slider.hpp"
 
@@ -117,14 +119,42 @@ T* find_up(GameObject* o) {
 }
 }  // namespace
 
+bool UiEventSystem::screen_ray(Vec2 p, Vec3& origin, Vec3& direction) const {
+    Camera* best = nullptr;
+    for (Camera* c : runtime_.find_components<Camera>())
+        if (c->enabled() && (!best || c->depth >= best->depth)) best = c;
+    if (!best) return false;
+    const Application& app = runtime_.app();
+    float w = static_cast<float>(app.screen_width()), h = static_cast<float>(app.screen_height());
+    if (w <= 0 || h <= 0) return false;
+    float t = std::tan(best->field_of_view * kDeg2Rad * 0.5f);
+    Vec3 local{(2 * p.x / w - 1) * t * (w / h), (2 * p.y / h - 1) * t, 1};
+    origin = best->object().position();
+    direction = (best->object().rotation() * local).normalized();
+    return true;
+}
+
 void UiEventSystem::press(Vec2 p) {
     pressed_obj_ = hit(p);
+    drag_target_ = nullptr;
+    Vec3 o, d;
+    if (!pressed_obj_ && screen_ray(p, o, d)) {
+        if (auto h = runtime_.physics().raycast(o, d)) {
+            drag_target_ = h->object;
+            drag_target_id_ = h->object->id();
+        }
+    }
     pressed_ = find_up<Button>(pressed_obj_);
     if (pressed_ && pressed_->can_click()) pressed_->pressed = true;
     dragging_ = find_up<Slider>(pressed_obj_);
 }
 
 void UiEventSystem::release(Vec2 p) {
+    if (GameObject* t = live_drag_target()) {
+        for (auto& c : t->components())
+            if (c->is_active_and_enabled() && c->started()) c->on_mouse_up();
+    }
+    drag_target_ = nullptr;
     Button* b = pressed_;
     pressed_ = nullptr;
     dragging_ = nullptr;
@@ -155,8 +185,24 @@ void UiEventSystem::process() {
             }
         }
     }
+    if (down && was_down_) {
+        if (GameObject* t = live_drag_target()) {
+            for (auto& c : t->components())
+                if (c->is_active_and_enabled() && c->started()) c->on_mouse_drag();
+        }
+    }
     if (!down && was_down_) release(p);
     was_down_ = down;
+}
+
+GameObject* UiEventSystem::live_drag_target() const {
+    // The object may have been destroyed since the press: look it up again by id.
+    if (!drag_target_) return nullptr;
+    for (auto& o : runtime_.objects())
+        if (o.get() == drag_target_ && o->id() == drag_target_id_ && !o->destroyed() &&
+            o->active_in_hierarchy())
+            return o.get();
+    return nullptr;
 }
 
 bool Button::click() {

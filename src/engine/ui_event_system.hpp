@@ -2,6 +2,7 @@
 // Routes the pointer and touches to UI controls: the topmost raycast target under a press
 // decides; a click is a press and a release over the same button. The renderer draws in the
 // same order this hit-tests in.
+#include <cstdint>
 #include <vector>
 
 #include "engine/math.hpp"
@@ -35,16 +36,23 @@ class UiEventSystem {
 
     // Called by the runtime each frame, before the updates.
     void process();
+    // The object whose collider the pointer pressed outside the UI (gets drag/up steps).
+    GameObject* dragged_object() const { return drag_target_; }
+    // A world ray from the topmost enabled camera through a screen point.
+    bool screen_ray(Vec2 screen_point, Vec3& origin, Vec3& direction) const;
     bool enabled = true;
 
   private:
     void press(Vec2 p);
     void release(Vec2 p);
+    GameObject* live_drag_target() const;
 
     Runtime& runtime_;
     Button* pressed_ = nullptr;
     Slider* dragging_ = nullptr;
     GameObject* pressed_obj_ = nullptr;
+    GameObject* drag_target_ = nullptr;
+    std::uint64_t drag_target_id_ = 0;
     bool was_down_ = false;
 };
 

@@ -10,10 +10,7 @@
 namespace fl::test {
 
 struct TestRuntime {
-    explicit TestRuntime(RuntimeOptions o = {.data_dir = "",
-                                             .in_memory_prefs = true,
-                                             .headless = true,
-                                             .log_to_stderr = false})
+    explicit TestRuntime(RuntimeOptions o = RuntimeOptions::for_tests())
         : rt(std::make_unique<Runtime>(o)) {
         rt->log().add_sink([this](LogLevel, const std::string& t) { lines.push_back(t); });
     }
