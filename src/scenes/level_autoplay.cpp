@@ -1,0 +1,130 @@
+#include "scenes/level_autoplay.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/button.hpp"
+#include "engine/runtime.hpp"
+#include "engine/scene_manager.hpp"
+#include "level/game_manager.hpp"
+#include "level/level_manager.hpp"
+#include "platform/vehicle_controller.hpp"
+#include "scenes/city_layout.hpp"
+#include "scenes/ui_builder.hpp"
+#include "state/pref_keys.hpp"
+
+namespace fl {
+
+namespace {
+using Json = nlohmann::ordered_json;
+}
+
+LevelAutoplay::LevelAutoplay(Runtime& rt, bool quit_on_menu)
+    : rt_(rt), quit_on_menu_(quit_on_menu) {
+    rt_.scenes().on_loaded([this](const std::string& name) { on_scene(name); });
+    if (rt_.scenes().active_name() == "Gameplay") scene_fresh_ = true;
+}
+
+void LevelAutoplay::on_scene(const std::string& name) {
+    if (finished_ || failed_) return;
+    if (name == "Gameplay") {
+        scene_fresh_ = true;
+        step_ = Step::Idle;
+        drop_ = nullptr;
+        return;
+    }
+    step_ = Step::Idle;
+    // Quitting waits for the next tick, so whoever drives the bot sees it finished first.
+    if (name == "mainmenu" && completed_ > 0) finished_ = true;
+}
+
+void LevelAutoplay::fail(const std::string& reason) {
+    if (failed_) return;
+    failed_ = true;
+    rt_.emit(Json{{"event", "autoplay_failed"}, {"level", level_}, {"reason", reason}});
+    rt_.log().error("autoplay: " + reason);
+    rt_.quit();
+}
+
+bool LevelAutoplay::press(GameObject* root, const std::string& handler) {
+    Button* b = ui::find_button(root, handler);
+    if (!b || !b->can_click()) return false;
+    if (!b->click()) return false;
+    rt_.emit(Json{{"event", "press"}, {"handler", handler}});
+    return true;
+}
+
+void LevelAutoplay::tick() {
+    if (finished_ && quit_on_menu_ && !quit_sent_) {
+        quit_sent_ = true;
+        rt_.quit();
+    }
+    if (finished_ || failed_) return;
+    if (rt_.scenes().active_name() != "Gameplay") return;
+    GameManager* gm = GameManager::instance;
+    LevelManager* lm = LevelManager::instance;
+
+    if (scene_fresh_) {
+        // The set-up runs on the scene's first frame; start once it has.
+        if (!lm || !lm->started() || !gm) return;
+        scene_fresh_ = false;
+        if (!lm->level_valid()) return;  // the scene sends play back to the menu itself
+        level_ = LevelManager::levelNumber;
+        level_started_ = rt_.time().time;
+        rt_.emit(Json{{"event", "level"}, {"n", level_}});
+        step_ = Step::WaitMission;
+    }
+    if (step_ != Step::Idle && rt_.time().time - level_started_ > kLevelTimeout) {
+        fail("level " + std::to_string(level_) + " did not finish in time");
+        return;
+    }
+    if (!gm || !lm) return;
+
+    switch (step_) {
+        case Step::Idle:
+        case Step::Leaving:
+            break;
+        case Step::WaitMission: {
+            if (!gm->instructionpanel || !gm->instructionpanel->active_in_hierarchy()) break;
+            if (!press(gm->instructionpanel, "OK")) break;
+            auto* car = lm->player ? lm->player->get<VehicleController>() : nullptr;
+            drop_ = rt_.find_with_tag("DROP");
+            if (!car || !drop_) {
+                fail(!car ? "no drivable taxi" : "no drop-off zone");
+                break;
+            }
+            car->use_autopilot(CityLayout::shared()->shared_roads());
+            if (!car->drive_to(drop_->position())) {
+                fail("no road to the drop-off zone");
+                break;
+            }
+            step_ = Step::Driving;
+            break;
+        }
+        case Step::Driving: {
+            if (drop_ && !drop_->active_self()) {
+                rt_.emit(Json{{"event", "dropoff"}, {"level", level_}});
+                step_ = Step::WaitComplete;
+                break;
+            }
+            auto* car = lm->player ? lm->player->get<VehicleController>() : nullptr;
+            if (car && car->autopilot_status() == Autopilot::Status::Unreachable)
+                fail("the autopilot found no way to the drop-off zone");
+            break;
+        }
+        case Step::WaitComplete: {
+            if (!gm->completepanel || !gm->completepanel->active_in_hierarchy()) break;
+            ++completed_;
+            rt_.emit(Json{{"event", "complete"},
+                          {"level", level_},
+                          {"cash", rt_.prefs().get_int(std::string(keys::kTotalCash))}});
+            step_ = Step::WaitNext;
+            [[fallthrough]];
+        }
+        case Step::WaitNext: {
+            if (press(gm->completepanel, "next")) step_ = Step::Leaving;
+            break;
+        }
+    }
+}
+
+}  // namespace fl

@@ -1,0 +1,46 @@
+#pragma once
+// Plays the gameplay scene as a player would: waits for the mission panel and presses OK,
+// hands the taxi to the autopilot to reach the drop-off zone, waits for the completion panel
+// and presses "next", level after level, until the menu comes back.
+#include <string>
+
+namespace fl {
+
+class Runtime;
+class GameObject;
+
+class LevelAutoplay {
+  public:
+    // Game seconds a level may take before the bot gives up.
+    static constexpr double kLevelTimeout = 300.0;
+
+    LevelAutoplay(Runtime& rt, bool quit_on_menu);
+
+    // Once per frame, after the frame's updates.
+    void tick();
+
+    bool finished() const { return finished_; }
+    bool failed() const { return failed_; }
+    int levels_completed() const { return completed_; }
+
+  private:
+    enum class Step { Idle, WaitMission, Driving, WaitComplete, WaitNext, Leaving };
+
+    void on_scene(const std::string& name);
+    void fail(const std::string& reason);
+    bool press(GameObject* root, const std::string& handler);
+
+    Runtime& rt_;
+    bool quit_on_menu_;
+    Step step_ = Step::Idle;
+    int level_ = 0;
+    int completed_ = 0;
+    double level_started_ = 0;
+    GameObject* drop_ = nullptr;
+    bool scene_fresh_ = false;
+    bool finished_ = false;
+    bool quit_sent_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace fl
