@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "engine/box_collider.hpp"
 #include "engine/runtime.hpp"
+#include "platform/city_colliders.hpp"
 #include "scenes/city_landmark.hpp"
 #include "scenes/city_layout.hpp"
 #include "scenes/city_props.hpp"
@@ -48,10 +48,10 @@ GameObject* CityStreets::build(Runtime& rt, const CityLayout& city) {
     }
     const Vec3 mid{(x0 + x1) * 0.5f, 0, (z0 + z1) * 0.5f};
     const float span = std::max(x1 - x0, z1 - z0) + 400;
-    GameObject* ground =
-        CityProps::prop(rt, root, "Ground", MeshShape::Box, mid + Vec3{0, -0.5f, 0},
-                        {span, 1, span}, CityProps::material("grass", Color::white(), "grass"));
-    ground->add<BoxCollider>();
+    // The physical ground and the buildings' boxes; what is drawn follows.
+    CityColliders::build(rt, net, root);
+    CityProps::prop(rt, root, "Ground", MeshShape::Box, mid + Vec3{0, -0.5f, 0}, {span, 1, span},
+                    CityProps::material("grass", Color::white(), "grass"));
     CityProps::prop(rt, root, "Pavement", MeshShape::Box, mid + Vec3{0, 0.02f, 0},
                     {x1 - x0 + 30, 0.04f, z1 - z0 + 30},
                     CityProps::material("sidewalk", Color::white(), "sidewalk"));
@@ -111,9 +111,9 @@ GameObject* CityStreets::build(Runtime& rt, const CityLayout& city) {
     for (const auto& b : net.buildings()) {
         Vec3 p = v3(b.position);
         Vec3 s = v3(b.size);
-        GameObject* o =
-            CityProps::solid(rt, blocks, "Building" + std::to_string(i), p + Vec3{0, s.y * 0.5f, 0},
-                             s, building_material(i), b.yaw * kRad2Deg);
+        GameObject* o = CityProps::prop(rt, blocks, "Building" + std::to_string(i), MeshShape::Box,
+                                        p + Vec3{0, s.y * 0.5f, 0}, s, building_material(i),
+                                        {0, b.yaw * kRad2Deg, 0});
         CityProps::prop(rt, o, "Roof", MeshShape::Box, {0, 0.5f, 0}, {1.02f, 0.02f / s.y, 1.02f},
                         roof);
         ++i;

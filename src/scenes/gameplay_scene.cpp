@@ -22,6 +22,10 @@
 #include "level/taxi_camera.hpp"
 #include "platform/path_follower.hpp"
 #include "platform/route_planner.hpp"
+#if __has_include("platform/traffic.hpp")
+#include "platform/traffic.hpp"
+#define FARELINE_HAS_TRAFFIC 1
+#endif
 #include "platform/vehicle_controller.hpp"
 #include "scenes/city_figure.hpp"
 #include "scenes/city_layout.hpp"
@@ -659,6 +663,10 @@ void build_gameplay_scene(SceneBuild& sb) {
             if (b->failed) return;
             build_taxis(*b);
             b->levels_root = b->rt.create("Levels");
+#ifdef FARELINE_HAS_TRAFFIC
+            auto* traffic = b->rt.create("Traffic")->add<Traffic>();
+            traffic->roads = b->city->shared_roads();
+#endif
         },
         2);
     for (int n = 1; n <= CityLayout::kLevels; ++n)
