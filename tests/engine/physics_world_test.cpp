@@ -82,6 +82,24 @@ TEST_F(PhysicsScene, TriggerSwitchedOffOnEntryFiresOnceAndAgainWhenBack) {
     EXPECT_EQ(log.size(), 3u);
 }
 
+TEST_F(PhysicsScene, TriggerRidingOnABodyMeetsStaticTriggers) {
+    // The taxi's pick-up volume is a trigger on the car; coins and drop-off zones are
+    // static triggers: they meet, while two static triggers never do.
+    box("coin", {0, 0, 0}, {1, 1, 1}, true);
+    box("lamp", {0, 0, 0.5f}, {1, 1, 1}, true);
+    GameObject* car = ball("car", {0, 0, -6}, {0, 0, 4});
+    car->get<SphereCollider>()->radius = 0.1f;
+    GameObject* volume = t->create("volume", car);
+    auto* sensor = volume->add<BoxCollider>();
+    sensor->size = {3, 3, 3};
+    sensor->is_trigger = true;
+    volume->add<EntryLog>()->log = &log;
+    steps(60);  // the volume reaches the coin, the car's own sphere not yet
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log, (std::vector<std::string>{"car<coin", "car<lamp", "coin<volume", "lamp<volume",
+                                             "volume<coin", "volume<lamp"}));
+}
+
 TEST_F(PhysicsScene, KinematicBodyStopsAtOnce) {
     GameObject* car = ball("car", {0, 0, 0}, {0, 0, 20});
     steps(10);
