@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/assets.hpp"
+#include "platform/route_planner.hpp"
 
 namespace fl {
 
@@ -53,6 +54,28 @@ CityLayout::Place snap(const RoadNetwork& roads, Vec3 at, const Vec3* heading,
     return place;
 }
 
+// The drop-off on whichever side of the street the taxi reaches first from its start.
+CityLayout::Place nearest_arrival(const RoadNetwork& roads, const CityLayout::Place& from, Vec3 at,
+                                  const std::string& what) {
+    CityLayout::Place any = snap(roads, at, nullptr, what);
+    const Vec3 d = any.rotation * Vec3::forward();
+    RoutePlanner planner(roads);
+    const Vec3 f = from.rotation * Vec3::forward();
+    CityLayout::Place best = any;
+    float best_length = -1;
+    for (Vec3 heading : {d, -d}) {
+        CityLayout::Place p = snap(roads, at, &heading, what);
+        Route r = planner.plan(btVector3(from.position.x, from.position.y, from.position.z),
+                               btVector3(f.x, f.y, f.z),
+                               btVector3(p.position.x, p.position.y, p.position.z));
+        if (r.found() && (best_length < 0 || r.length() < best_length)) {
+            best = p;
+            best_length = r.length();
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 CityLayout CityLayout::load(const std::string& city_path, const std::string& levels_path) {
@@ -83,8 +106,15 @@ CityLayout CityLayout::load(const std::string& city_path, const std::string& lev
             L.pickup = snap(*roads, at, &heading, what + " pickup");
             L.pickup.landmark = landmark(pu, what + " pickup");
             const auto& dr = lv.at("dropoff");
-            L.dropoff = snap(*roads, ground_point(dr.at("at"), what + " dropoff.at"), nullptr,
-                             what + " dropoff");
+            // The drop-off lies on the lane the taxi arrives by, when the level says which.
+            const Vec3 drop_at = ground_point(dr.at("at"), what + " dropoff.at");
+            Vec3 drop_heading;
+            if (dr.contains("toward"))
+                drop_heading = ground_point(dr.at("toward"), what + " dropoff.toward") - drop_at;
+            if (dr.contains("toward"))
+                L.dropoff = snap(*roads, drop_at, &drop_heading, what + " dropoff");
+            else
+                L.dropoff = nearest_arrival(*roads, L.pickup, drop_at, what + " dropoff");
             L.dropoff.landmark = landmark(dr, what + " dropoff");
         } catch (const nlohmann::json::exception& e) {
             throw std::runtime_error(what + ": " + e.what());

@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include "platform/route_planner.hpp"
+#include "scenes/city_layout.hpp"
+
+namespace fl {
+namespace {
+
+// Every fare must be drivable: a route on the lanes from the start point, the way the taxi
+// faces, to the drop-off zone, and no drop-off on top of its own start.
+TEST(GameplayCity, EveryDropOffIsReachableFromItsStart) {
+    auto city = CityLayout::shared();
+    RoutePlanner planner(city->roads());
+    for (const auto& L : city->levels()) {
+        const Vec3 s = L.pickup.position, t = L.dropoff.position;
+        const Vec3 f = L.pickup.rotation * Vec3::forward();
+        Route r = planner.plan(btVector3(s.x, s.y, s.z), btVector3(f.x, f.y, f.z),
+                               btVector3(t.x, t.y, t.z));
+        ASSERT_TRUE(r.found()) << "level " << L.number;
+        EXPECT_GT(r.length(), 60.0f) << "level " << L.number;
+        EXPECT_LT(r.length(), 700.0f) << "level " << L.number;
+        std::printf("level %d route %.0f m\n", L.number, r.length());
+    }
+}
+
+}  // namespace
+}  // namespace fl
