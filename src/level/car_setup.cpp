@@ -3,12 +3,14 @@
 #include <string>
 
 #include "engine/game_object.hpp"
+#include "engine/runtime.hpp"
 #include "level/game_manager.hpp"
 #include "level/scene_ops.hpp"
 
 namespace fl {
 
 void CarSetup::start() {
+    scene_ops::set_log(&runtime().log());
     for (GameObject* b : thisCarBoards)
         if (b) b->set_active(false);
 

@@ -2,6 +2,7 @@
 
 #include "engine/game_object.hpp"
 #include "engine/mesh_renderer.hpp"
+#include "engine/runtime.hpp"
 #include "level/game_manager.hpp"
 #include "level/level_manager.hpp"
 #include "level/scene_ops.hpp"
@@ -9,6 +10,7 @@
 namespace fl {
 
 void DressUpdate::start() {
+    scene_ops::set_log(&runtime().log());
     rend = object().get<MeshRenderer>();
     if (gender != GenderType::female) return;
     if (!rend) {

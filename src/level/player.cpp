@@ -16,6 +16,7 @@
 namespace fl {
 
 void Player::start() {
+    scene_ops::set_log(&runtime().log());
     const int level = LevelManager::levelNumber;
     GameManager* gm = GameManager::instance;
     if (auto text = missions::text(level)) {

@@ -20,6 +20,7 @@ void TaxiCoin::on_trigger_enter(Collider& other) {
 void TaxiCoin::collect(GameObject& other) {
     if (other.tag != "Coin") return;
     auto& rt = runtime();
+    scene_ops::set_log(&rt.log());
     scene_ops::set_active(Particles, true, "Particles");
     rt.destroy(&other);
     if (collectsound) collectsound->play();
