@@ -62,7 +62,6 @@ uniform float u_fog_density;
 uniform vec3 u_camera;
 uniform float u_emission;
 uniform int u_shadows;
-uniform float u_shadow_texel;
 layout(location = 0) out vec4 o_color;
 
 float shadow_factor(vec3 n) {
@@ -70,13 +69,8 @@ float shadow_factor(vec3 n) {
     vec3 p = v_light_space.xyz / v_light_space.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, -u_light_dir)));
-    float lit = 0.0;
-    vec2 o = vec2(u_shadow_texel * 0.75);
-    lit += texture(u_shadow_map, vec3(p.xy + vec2(-o.x, -o.y), p.z - bias));
-    lit += texture(u_shadow_map, vec3(p.xy + vec2(o.x, -o.y), p.z - bias));
-    lit += texture(u_shadow_map, vec3(p.xy + vec2(-o.x, o.y), p.z - bias));
-    lit += texture(u_shadow_map, vec3(p.xy + vec2(o.x, o.y), p.z - bias));
-    return lit * 0.25;
+    // One linear-filtered comparison: the driver blends four depth tests.
+    return texture(u_shadow_map, vec3(p.xy, p.z - bias));
 }
 
 void main() {
@@ -169,6 +163,20 @@ bool SceneRenderer::visible(const Mat4& view_projection, const Item& item) const
     return true;
 }
 
+bool SceneRenderer::flat(const Item& item) {
+    // Ground, roads and pavements: filling the shadow map with them costs much and shows
+    // nothing, since they only ever shade themselves.
+    Vec3f lo = item.mesh->bounds_min(), hi = item.mesh->bounds_max();
+    float y_min = 1e30f, y_max = -1e30f;
+    for (int i = 0; i < 8; ++i) {
+        Vec3f p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        float y = item.model.transform_point(p).y;
+        y_min = std::min(y_min, y);
+        y_max = std::max(y_max, y);
+    }
+    return y_max - y_min < 0.25f;
+}
+
 void SceneRenderer::render_shadow_map(const View& view, const Lighting& lighting,
                                       const std::vector<Item>& items) {
     // Centre the covered square a little ahead of the camera, snapped to texels so the
@@ -201,7 +209,7 @@ void SceneRenderer::render_shadow_map(const View& view, const Lighting& lighting
     depth_.use();
     for (const auto& item : items) {
         if (!item.cast_shadow || item.mesh == nullptr || item.color[3] < 0.5f) continue;
-        if (!visible(light_matrix_, item)) continue;
+        if (flat(item) || !visible(light_matrix_, item)) continue;
         depth_.set("u_mvp", light_matrix_ * item.model);
         item.mesh->draw();
         ++draw_calls_;
@@ -273,7 +281,6 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
     lit_.set("u_fog_density", lighting.fog_density);
     lit_.set("u_camera", view.position);
     lit_.set("u_shadows", shadows ? 1 : 0);
-    lit_.set("u_shadow_texel", shadow_size_ > 0 ? 1.0f / static_cast<float>(shadow_size_) : 0.0f);
     lit_.set("u_texture", 0);
     lit_.set("u_shadow_map", 1);
     gl.ActiveTexture(GL_TEXTURE1);

@@ -64,6 +64,7 @@ class SceneRenderer {
     void render_shadow_map(const View& view, const Lighting& lighting,
                            const std::vector<Item>& items);
     bool visible(const Mat4& view_projection, const Item& item) const;
+    static bool flat(const Item& item);
 
     ShaderProgram lit_;
     ShaderProgram depth_;

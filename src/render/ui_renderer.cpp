@@ -11,6 +11,7 @@
 #include "engine/text.hpp"
 #include "engine/ui_event_system.hpp"
 #include "platform/driving_controls.hpp"
+#include "platform/vehicle_controller.hpp"
 #include "render/controls_painter.hpp"
 
 namespace fl::render {
@@ -61,12 +62,19 @@ void UiRenderer::draw(Runtime& runtime, TextureLibrary& textures, int width, int
     regular_.begin_frame();
     if (have_bold_) bold_.begin_frame();
     batcher_.begin(width, height);
-    // The driving controls sit in the canvas order where their canvas is.
+    // The driving controls sit in the canvas order where their canvas is, while it is shown.
     const Canvas* controls_canvas = nullptr;
-    if (controls_) {
-        if (GameObject* o = runtime.find("DRVCANVAS")) {
+    std::vector<ControlWidget> widgets;
+    for (VehicleController* v : runtime.find_components<VehicleController>()) {
+        GameObject* root = v->controls_root;
+        if (!v->enabled() || root == nullptr || !root->active_in_hierarchy()) continue;
+        for (GameObject* o = root; o != nullptr && controls_canvas == nullptr; o = o->parent()) {
             if (const Canvas* c = o->get<Canvas>(); c != nullptr && c->enabled())
                 controls_canvas = c;
+        }
+        if (controls_canvas != nullptr) {
+            widgets = v->controls().layout();
+            break;
         }
     }
     auto key = [](const Canvas* c) {
@@ -76,21 +84,22 @@ void UiRenderer::draw(Runtime& runtime, TextureLibrary& textures, int width, int
     bool controls_drawn = controls_canvas == nullptr || !canvas_visible(controls_canvas);
     for (const UiElement& e : runtime.ui().draw_order()) {
         if (!controls_drawn && e.canvas != nullptr && key(e.canvas) > key(controls_canvas)) {
-            draw_controls(textures, width, height);
+            draw_controls(widgets, textures, width, height);
             controls_drawn = true;
         }
         if (!canvas_visible(e.canvas)) continue;
         draw_element(e, textures, height);
     }
-    if (!controls_drawn) draw_controls(textures, width, height);
+    if (!controls_drawn) draw_controls(widgets, textures, width, height);
     batcher_.end();
 }
 
-void UiRenderer::draw_controls(TextureLibrary& textures, int width, int height) {
+void UiRenderer::draw_controls(const std::vector<ControlWidget>& widgets, TextureLibrary& textures,
+                               int width, int height) {
     Vec2 canvas =
         DrivingControls::canvas_size({static_cast<float>(width), static_cast<float>(height)});
     float scale = canvas.x > 0 ? static_cast<float>(width) / canvas.x : 1.0f;
-    ControlsPainter::draw(batcher_, textures, have_bold_ ? bold_ : regular_, controls_(), scale,
+    ControlsPainter::draw(batcher_, textures, have_bold_ ? bold_ : regular_, widgets, scale,
                           height);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,29 +19,25 @@ namespace fl::render {
 
 /// Draws the runtime's canvases over the 3D view, in the order the UI hit-tests in: images
 /// (sprite or plain, rounded or square, filled in part), texts, buttons in their normal,
-/// pressed and non-interactable looks, and sliders.
+/// pressed and non-interactable looks, sliders, and the taxi's on-screen driving controls
+/// with the canvas they belong to.
 class UiRenderer {
   public:
-    /// Where the on-screen driving controls come from; they are drawn with the canvas named
-    /// "DRVCANVAS" while it is active.
-    using ControlsSource = std::function<std::vector<ControlWidget>()>;
-
     bool init(ShaderProgram::Dialect dialect, std::string& error);
     void draw(Runtime& runtime, TextureLibrary& textures, int width, int height);
-    void set_controls_source(ControlsSource source) { controls_ = std::move(source); }
 
     int glyph_atlas_resets() const { return regular_.cache().resets(); }
     const UiBatcher& batcher() const { return batcher_; }
 
   private:
     void draw_element(const UiElement& e, TextureLibrary& textures, int height);
-    void draw_controls(TextureLibrary& textures, int width, int height);
+    void draw_controls(const std::vector<ControlWidget>& widgets, TextureLibrary& textures,
+                       int width, int height);
 
     UiBatcher batcher_;
     TextPainter regular_;
     TextPainter bold_;
     bool have_bold_ = false;
-    ControlsSource controls_;
 };
 
 }  // namespace fl::render

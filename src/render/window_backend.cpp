@@ -77,6 +77,7 @@ struct WindowBackend::Impl {
     std::unique_ptr<AudioBridge> bridge;
     SDL_Sensor* accelerometer = nullptr;
     int width = 0, height = 0;
+    int last_cameras = 0;
 };
 
 WindowBackend::WindowBackend() : impl_(std::make_unique<Impl>()) {}
@@ -106,6 +107,9 @@ int WindowBackend::height() const {
 WindowBackend::Status WindowBackend::open(const WindowOptions& options, std::string& error) {
     Impl& s = *impl_;
     s.options = options;
+    // Frame N of a screenshot or benchmark run always shows the same moment.
+    if (s.options.fixed_step <= 0 && (!options.screenshot.empty() || options.bench_frames > 0))
+        s.options.fixed_step = 1.0 / 60.0;
     switch (s.window.open(options, "Fareline", error)) {
         case Window::OpenResult::Ok:
             break;
@@ -115,7 +119,7 @@ WindowBackend::Status WindowBackend::open(const WindowOptions& options, std::str
             return Status::Failed;
     }
     s.window.drawable_size(s.width, s.height);
-    if (!s.world.init(ShaderProgram::Dialect::Desktop, 2048, error) ||
+    if (!s.world.init(ShaderProgram::Dialect::Desktop, 1024, error) ||
         !s.ui.init(ShaderProgram::Dialect::Desktop, error)) {
         s.window.close();
         return Status::Failed;
@@ -139,13 +143,9 @@ WindowBackend::Status WindowBackend::open(const WindowOptions& options, std::str
     return Status::Ok;
 }
 
-void WindowBackend::set_driving_controls(std::function<std::vector<ControlWidget>()> layout) {
-    impl_->ui.set_controls_source(std::move(layout));
-}
-
 void WindowBackend::render(Runtime& runtime) {
     Impl& s = *impl_;
-    s.world.draw(runtime, s.width, s.height);
+    s.last_cameras = s.world.draw(runtime, s.width, s.height);
     s.ui.draw(runtime, s.world.textures(), s.width, s.height);
 }
 
@@ -285,7 +285,8 @@ int WindowBackend::run(Runtime& runtime) {
         if (s.options.bench_frames > 0) gl.Finish();
         s.window.swap();
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - frame_start).count();
-        frame_ms.push_back(ms);
+        // Frames while a scene loads show no camera; they say nothing about drawing speed.
+        if (s.last_cameras > 0) frame_ms.push_back(ms);
 
         if (runtime.quitting()) stop = true;
         if (frame_budget > 0 && frame >= frame_budget) stop = true;
@@ -303,10 +304,12 @@ int WindowBackend::run(Runtime& runtime) {
     stats_.peak_rss_kb = peak_rss_kb();
     if (s.options.bench_frames > 0) {
         std::printf(
-            "{\"event\":\"bench\",\"frames\":%d,\"width\":%d,\"height\":%d,\"median_ms\":%.2f,"
-            "\"p95_ms\":%.2f,\"peak_rss_mb\":%.1f,\"renderer\":\"%s\"}\n",
-            frame, s.width, s.height, stats_.median_ms, stats_.p95_ms,
-            static_cast<double>(stats_.peak_rss_kb) / 1024.0, s.window.renderer_name().c_str());
+            "{\"event\":\"bench\",\"frames\":%d,\"measured\":%zu,\"width\":%d,\"height\":%d,"
+            "\"median_ms\":%.2f,\"p95_ms\":%.2f,\"peak_rss_mb\":%.1f,\"meshes\":%zu,"
+            "\"draw_calls\":%d,\"renderer\":\"%s\"}\n",
+            frame, steady.size(), s.width, s.height, stats_.median_ms, stats_.p95_ms,
+            static_cast<double>(stats_.peak_rss_kb) / 1024.0, s.world.items_last_frame(),
+            s.world.scene().draw_calls(), s.window.renderer_name().c_str());
         std::fflush(stdout);
     }
     return status;

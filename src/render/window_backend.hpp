@@ -1,11 +1,7 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
-
-#include "platform/control_scheme.hpp"
 
 #include "render/screenshot.hpp"
 #include "render/window_options.hpp"
@@ -53,9 +49,6 @@ class WindowBackend {
     /// Runs until the runtime quits, the window is closed or the frame budget ends.
     /// Returns the process exit status: 0, or 1 when a screenshot or script failed.
     int run(Runtime& runtime);
-
-    /// The on-screen driving controls to draw over the canvas named "DRVCANVAS".
-    void set_driving_controls(std::function<std::vector<ControlWidget>()> layout);
 
     /// Draws the runtime's current state once, without stepping it (tests).
     void render(Runtime& runtime);

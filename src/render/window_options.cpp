@@ -74,8 +74,6 @@ bool WindowOptions::parse(const std::vector<std::string>& args, WindowOptions& o
             rest.push_back(a);
         }
     }
-    if (out.fixed_step == 0 && (!out.screenshot.empty() || out.bench_frames > 0))
-        out.fixed_step = 1.0 / 60.0;
     return true;
 }
 
