@@ -42,6 +42,10 @@ CityLayout::Place snap(const RoadNetwork& roads, Vec3 at, const Vec3* heading,
         heading ? roads.nearest(p, btVector3(heading->x, heading->y, heading->z))
                 : roads.nearest(p);
     if (!lp.valid()) throw std::runtime_error(what + ": the city has no lanes");
+    // A place authored off the streets would snap to whichever road happens to be nearest.
+    if (lp.distance > roads.lane(lp.lane).width * 2)
+        throw std::runtime_error(what + " is " + std::to_string(int(lp.distance)) +
+                                 " m from the nearest road");
     const auto& lane = roads.lane(lp.lane);
     btVector3 dir = lane.path.direction_at(lp.s);
     dir.setY(0);

@@ -70,8 +70,11 @@ float yaw_towards(Vec3 from, Vec3 to) {
     return std::atan2(d.x, d.z) * kRad2Deg;
 }
 
+// Yaw and pitch (no roll) of a camera at `from` looking at `to`.
 Vec3 look_euler(Vec3 from, Vec3 to) {
-    return Quat::look_rotation(to - from).euler_angles();
+    const Vec3 d = to - from;
+    const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+    return {std::atan2(-d.y, flat) * kRad2Deg, std::atan2(d.x, d.z) * kRad2Deg, 0};
 }
 
 struct Shot {
@@ -90,8 +93,6 @@ ClipPtr fly(const std::string& name, const std::vector<Shot>& shots) {
         if (!r.empty()) {
             while (e.y - prev_euler.y > 180) e.y -= 360;
             while (e.y - prev_euler.y < -180) e.y += 360;
-            while (e.x - prev_euler.x > 180) e.x -= 360;
-            while (e.x - prev_euler.x < -180) e.x += 360;
         }
         prev_euler = e;
         p.push_back({s.t, s.pos});

@@ -25,8 +25,9 @@ LevelAutoplay::LevelAutoplay(Runtime& rt, bool quit_on_menu)
 }
 
 void LevelAutoplay::on_scene(const std::string& name) {
-    if (finished_ || failed_) return;
+    if (failed_ || quit_sent_) return;
     if (name == "Gameplay") {
+        finished_ = false;  // the menu started another round
         scene_fresh_ = true;
         step_ = Step::Idle;
         drop_ = nullptr;
