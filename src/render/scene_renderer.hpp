@@ -51,7 +51,7 @@ class SceneRenderer {
         Vec3f fog_color{0.62f, 0.74f, 0.88f};
         float fog_density = 0.004f;  // squared-exponential fog per metre
         bool shadows = true;
-        float shadow_range = 60;  // half-size of the square the shadow map covers
+        float shadow_range = 40;  // half-size of the square the shadow map covers
     };
 
     bool init(ShaderProgram::Dialect dialect, int shadow_map_size, std::string& error);
