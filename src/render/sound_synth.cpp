@@ -68,9 +68,16 @@ std::vector<float> SoundSynth::engine() const {
     const double base = 36.0;
     const int cycles = 36;
     std::size_t n = static_cast<std::size_t>(std::lround(rate_ * cycles / base));
-    std::vector<float> out(n);
+    // Low-passed noise for the rumble, run twice as long and cross-faded so that its last
+    // sample leads into its first.
+    std::vector<float> noise_run(2 * n);
     Noise noise;
     float rumble = 0;
+    for (float& r : noise_run) {
+        rumble += (noise.next() - rumble) * 0.05f;
+        r = rumble;
+    }
+    std::vector<float> out(n);
     for (std::size_t i = 0; i < n; ++i) {
         double phase = static_cast<double>(i) / static_cast<double>(n) * cycles;
         double p = phase - std::floor(phase);
@@ -78,9 +85,10 @@ std::vector<float> SoundSynth::engine() const {
         double pulse = std::exp(-p * 6.0) * 1.2 - 0.35;
         double tone = std::sin(kTwoPi * phase) * 0.5 + std::sin(kTwoPi * phase * 2) * 0.25 +
                       std::sin(kTwoPi * phase * 3) * 0.12;
-        rumble += (noise.next() - rumble) * 0.05f;
-        out[i] = static_cast<float>(
-            std::clamp((pulse * 0.35 + tone * 0.4 + rumble * 0.4) * 0.5, -1.0, 1.0));
+        double w = static_cast<double>(i) / static_cast<double>(n);
+        double r = noise_run[i] * w + noise_run[i + n] * (1 - w);
+        out[i] =
+            static_cast<float>(std::clamp((pulse * 0.35 + tone * 0.4 + r * 0.4) * 0.5, -1.0, 1.0));
     }
     return out;
 }
