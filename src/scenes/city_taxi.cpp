@@ -9,6 +9,7 @@
 #include "level/car_setup.hpp"
 #include "level/player.hpp"
 #include "level/taxi_coin.hpp"
+#include "level/taxi_wheels.hpp"
 #include "platform/vehicle_controller.hpp"
 #include "scenes/city_figure.hpp"
 #include "scenes/city_props.hpp"
@@ -50,7 +51,7 @@ GameObject* passenger(Runtime& rt, GameObject* taxi, const std::string& name, Ma
         // Steps away from the car to the pavement.
         auto* anim = f->add<Animation>();
         auto leave =
-            CityFigure::enter_clip("leave", {2.3f, kGround, -0.4f}, {5.5f, kGround, -0.4f}, 2.5f);
+            CityFigure::enter_clip("leave", {2.3f, kGround, -0.4f}, {4.0f, kGround, -0.4f}, 2.5f);
         leave->tracks.erase(leave->tracks.begin() + 1);  // no shrinking: they stay on the kerb
         anim->add_clip(leave);
         anim->play_automatically = true;
@@ -159,13 +160,20 @@ GameObject* CityTaxi::build(Runtime& rt, int car_number, const std::vector<Mater
     CityProps::prop(rt, taxi, "Checker", MeshShape::Box, {0, kGround + 0.72f, 0},
                     {1.86f, 0.12f, 3.0f},
                     CityProps::material("checker", Color::white(), "checker"));
-    for (float x : {-0.8f, 0.8f})
-        for (float z : {-1.3f, 1.35f}) {
-            GameObject* w =
-                CityProps::prop(rt, taxi, "Wheel", MeshShape::Cylinder, {x, kGround + 0.34f, z},
-                                {0.68f, 0.11f, 0.68f}, black, {0, 0, 90});
-            CityProps::prop(rt, w, "Rim", MeshShape::Cylinder, {0, 0, 0}, {0.7f, 1.1f, 0.7f}, rim);
-        }
+    auto* wheels = taxi->add<TaxiWheels>();
+    const Vec3 at[4] = {{-0.78f, kGround + 0.34f, 1.35f},
+                        {0.78f, kGround + 0.34f, 1.35f},
+                        {-0.78f, kGround + 0.34f, -1.3f},
+                        {0.78f, kGround + 0.34f, -1.3f}};
+    for (int i = 0; i < 4; ++i) {
+        GameObject* w = CityProps::prop(rt, taxi, "Wheel", MeshShape::Cylinder, at[i],
+                                        {0.68f, 0.11f, 0.68f}, black, {0, 0, 90});
+        CityProps::prop(rt, w, "Rim", MeshShape::Cylinder, {0, 0, 0}, {0.7f, 1.1f, 0.7f}, rim);
+        // A spoke, so the roll shows.
+        CityProps::prop(rt, w, "Spoke", MeshShape::Box, {0, 0, 0}, {0.9f, 1.15f, 0.12f},
+                        CityProps::material("spoke", Color::rgb(90, 90, 95)));
+        wheels->wheels[static_cast<std::size_t>(i)] = w;
+    }
     for (float x : {-0.6f, 0.6f})
         CityProps::prop(rt, taxi, "Headlight", MeshShape::Box, {x, kGround + 0.7f, 2.26f},
                         {0.35f, 0.15f, 0.04f},

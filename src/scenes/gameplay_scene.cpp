@@ -516,21 +516,21 @@ void build_level(Build& b, int n) {
             pf->points = {P.at(19, 4.5f), P.at(8, 4.8f), P.at(1, 4.5f)};
             pf->speed = CityFigure::kWalkSpeed;
             lm->FEMEL1 = fem;
-            lm->pepl1 = crowd(b, root, "pepl1", P.at(8, 8), P.at(0, 0), 3);
+            lm->pepl1 = crowd(b, root, "pepl1", P.at(8, 4), P.at(0, 0), 3);
             lm->GIRLENTERCAR = boarding(b, root, "GIRLENTERCAR", P, true, 1, "girlenter", true);
             break;
         }
         case 2: {
             lm->tarncam4 =
                 camera(rt, root, "tarncam4", P.at(-14, -6, 6), L.pickup.landmark.position, false);
-            lm->TARNCAM1 = camera(rt, root, "TARNCAM1", P.at(4, 12, 2), P.at(-2, 4, 1.5f), false);
+            lm->TARNCAM1 = camera(rt, root, "TARNCAM1", P.at(4, 4.5f, 2), P.at(-2, 4, 1.5f), false);
             lm->TARNCAM2 = camera(rt, root, "TARNCAM2", P.at(10, -4, 3), taxi, false);
-            lm->tarncam3 = camera(rt, root, "tarncam3", P.at(-8, 6, 2.5f), P.at(0, 2, 1), false);
+            lm->tarncam3 = camera(rt, root, "tarncam3", P.at(-8, 4.5f, 2.5f), P.at(0, 2, 1), false);
             lm->manpassnger1 = boarding(b, root, "manpassnger1", P, false, 0, "MAN ENTER");
             GameObject* cars = CityProps::group(rt, root, "carsitem");
             for (int k = 0; k < 3; ++k)
                 CityProps::prop(rt, cars, "ParkedCar", MeshShape::Box,
-                                P.at(8 + k * 6.0f, 7.5f, 0.7f), {1.8f, 1.4f, 4.2f},
+                                P.at(10 + k * 6.0f, 3.5f, 0.7f), {1.8f, 1.4f, 4.2f},
                                 CityProps::material("parked" + std::to_string(k),
                                                     k == 0   ? Color::rgb(180, 30, 30)
                                                     : k == 1 ? Color::rgb(220, 220, 225)
@@ -540,7 +540,7 @@ void build_level(Build& b, int n) {
             break;
         }
         case 3: {
-            lm->poepl3 = crowd(b, root, "poepl3", P.at(6, 7), P.at(0, 0), 4);
+            lm->poepl3 = crowd(b, root, "poepl3", P.at(6, 3.2f), P.at(0, 0), 4);
             lm->passngser3 = boarding(b, root, "passngser3", P, true, 2, "femaleenter3");
             break;
         }
@@ -568,23 +568,23 @@ void build_level(Build& b, int n) {
             lm->stoppoint5 = stop;
             lm->hotelcam2 =
                 camera(rt, root, "hotelcam2", P.at(-10, -6, 4), L.pickup.landmark.position, true);
-            lm->hotelcam1 =
-                handover_camera(rt, root, "hotelcam1",
-                                {{0, P.at(6, 7, 2.5f), taxi}, {7.3f, P.at(-4, 6, 3), taxi}}, 7.3f);
+            lm->hotelcam1 = handover_camera(
+                rt, root, "hotelcam1",
+                {{0, P.at(6, 4.5f, 2.5f), taxi}, {7.3f, P.at(-4, 4, 3), taxi}}, 7.3f);
             GameObject* items = CityProps::group(rt, root, "hotelitem");
-            crowd(b, items, "Diners", P.at(2, 9), P.at(2, 12), 3);
+            crowd(b, items, "Diners", P.at(3, 3.4f), P.at(3, 8), 3);
             lm->hotelitem = items;
             break;
         }
         case 6: {
-            GameObject* mc = anim_cam("mareezcam", P.at(-12, 8, 5), taxi, true);
+            GameObject* mc = anim_cam("mareezcam", P.at(-12, -4, 5), taxi, true);
             auto* a = mc->get<Animation>();
             a->add_clip(
-                fly("mareezcam3", {{0, P.at(-20, 0, 9), taxi}, {3, P.at(-12, 8, 5), taxi}}));
+                fly("mareezcam3", {{0, P.at(-20, -4, 9), taxi}, {3, P.at(-12, -4, 5), taxi}}));
             a->add_clip(fly("mareezcam1",
-                            {{0, P.at(-12, 8, 5), taxi}, {2.5f, P.at(0, 9, 3), P.at(0, 4, 1)}}));
+                            {{0, P.at(-12, -4, 5), taxi}, {2.5f, P.at(0, -5, 3), P.at(0, 4, 1)}}));
             a->add_clip(fly("mareezcam2",
-                            {{0, P.at(0, 9, 3), P.at(0, 4, 1)}, {5, P.at(8, 5, 2.5f), taxi}}));
+                            {{0, P.at(0, -5, 3), P.at(0, 4, 1)}, {5, P.at(8, 4.5f, 2.5f), taxi}}));
             lm->mareezcam = mc;
             lm->doctor = figure(b, root, "doctor", P.at(1, 4.5f), taxi, false, 3);
             break;
@@ -605,29 +605,29 @@ void build_level(Build& b, int n) {
             a->play_automatically = true;
             plane->local_rotation = Quat::look_rotation(P.at(-60, 40, 25) - P.at(80, 60, 70));
             lm->PLANE = plane;
-            lm->vipman = figure(b, root, "vipman", P.at(3, 6), taxi, false, 8);
+            lm->vipman = figure(b, root, "vipman", P.at(3, 4.5f), taxi, false, 8);
             break;
         }
         case 8: {
             lm->labou8 = boarding(b, root, "labou8", P, false, 9, "MAN ENTER");
             lm->level8endcam =
-                camera(rt, root, "level8endcam", D.at(12, 9, 5), D.at(0, 1, 1), false, 2);
+                camera(rt, root, "level8endcam", D.at(14, -5, 5), D.at(0, 2, 1), false, 2);
             break;
         }
         case 9: {
-            GameObject* cc = anim_cam("camf5nsh", P.at(-14, 10, 7), taxi, true);
+            GameObject* cc = anim_cam("camf5nsh", P.at(-14, -6, 7), taxi, true);
             auto* a = cc->get<Animation>();
             a->add_clip(
-                fly("cam5end", {{0, P.at(-30, 14, 14), taxi}, {7.5f, P.at(-14, 10, 7), taxi}}));
-            a->add_clip(fly("cam5end2",
-                            {{0, P.at(-14, 10, 7), taxi}, {4, P.at(-4, 7, 2.5f), P.at(0, 4, 1)}}));
+                fly("cam5end", {{0, P.at(-30, -10, 14), taxi}, {7.5f, P.at(-14, -6, 7), taxi}}));
+            a->add_clip(fly("cam5end2", {{0, P.at(-14, -6, 7), taxi},
+                                         {4, P.at(-4, 4.5f, 2.5f), P.at(0, 4, 1)}}));
             lm->camf5nsh = cc;
             lm->student5 = boarding(b, root, "student5", P, true, 3, "femaleenter3");
             break;
         }
         case 10: {
             lm->bankgirl = boarding(b, root, "bankgirl", P, true, 4, "femaleenter3");
-            lm->banker = figure(b, root, "banker", P.at(-2, 6), taxi, false, 8);
+            lm->banker = figure(b, root, "banker", P.at(-2, 4.6f), taxi, false, 8);
             break;
         }
         default:
