@@ -121,12 +121,17 @@ void add_sphere_band(MeshData& m, float r, float y_shift, float t0, float t1, in
         }
     }
     auto stride = static_cast<std::uint32_t>(segments + 1);
+    auto at_pole = [&](int j) {
+        float t = t0 + (t1 - t0) * static_cast<float>(j) / static_cast<float>(rings);
+        return std::fabs(std::sin(t)) < 1e-4f;
+    };
     for (int j = 0; j < rings; ++j) {
         for (int i = 0; i < segments; ++i) {
             auto a = base + static_cast<std::uint32_t>(j) * stride + static_cast<std::uint32_t>(i);
             auto b = a + stride;
-            m.add_triangle(a, b, b + 1);
-            m.add_triangle(a, b + 1, a + 1);
+            // A ring at a pole is one point: leave out the triangles that would be lines.
+            if (!at_pole(j + 1)) m.add_triangle(a, b, b + 1);
+            if (!at_pole(j)) m.add_triangle(a, b + 1, a + 1);
         }
     }
 }

@@ -1,0 +1,130 @@
+#include "render/mesh_data.hpp"
+
+#include <gtest/gtest.h>
+
+#include "render/mesh_cache.hpp"
+#include "render/texture_library.hpp"
+
+namespace fl::render {
+namespace {
+
+struct ShapeCase {
+    const char* name;
+    MeshData mesh;
+    Vec3f min, max;
+    bool closed;  // normals point away from the centre
+};
+
+TEST(MeshDataTest, ShapesHaveTheirSizeOutwardNormalsAndFrontFacesOutside) {
+    const ShapeCase cases[] = {
+        {"box", MeshData::box(), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+        {"cylinder", MeshData::cylinder(), {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true},
+        {"capsule", MeshData::capsule(), {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true},
+        {"sphere", MeshData::sphere(), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+        {"plane", MeshData::plane(4), {-5, 0, -5}, {5, 0, 5}, false},
+        {"quad", MeshData::quad(), {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vec3f lo, hi;
+        c.mesh.bounds(lo, hi);
+        EXPECT_NEAR(lo.x, c.min.x, 1e-4f);
+        EXPECT_NEAR(lo.y, c.min.y, 1e-4f);
+        EXPECT_NEAR(hi.x, c.max.x, 1e-4f);
+        EXPECT_NEAR(hi.y, c.max.y, 1e-4f);
+        EXPECT_NEAR(hi.z, c.max.z, 1e-4f);
+        ASSERT_EQ(c.mesh.indices.size() % 3, 0u);
+        int inward = 0, backwards = 0;
+        for (std::size_t i = 0; i < c.mesh.indices.size(); i += 3) {
+            const auto& a = c.mesh.vertices.at(c.mesh.indices[i]);
+            const auto& b = c.mesh.vertices.at(c.mesh.indices[i + 1]);
+            const auto& d = c.mesh.vertices.at(c.mesh.indices[i + 2]);
+            Vec3f pa{a.px, a.py, a.pz}, pb{b.px, b.py, b.pz}, pd{d.px, d.py, d.pz};
+            Vec3f face = (pb - pa).cross(pd - pa);
+            EXPECT_GT(face.length(), 1e-6f) << "no degenerate triangles";
+            Vec3f n{a.nx + b.nx + d.nx, a.ny + b.ny + d.ny, a.nz + b.nz + d.nz};
+            if (face.dot(n) <= 0) ++backwards;
+            Vec3f centre = (pa + pb + pd) * (1.0f / 3);
+            if (c.closed && n.dot(centre) <= 0) ++inward;
+        }
+        EXPECT_EQ(backwards, 0) << "counter-clockwise seen from the side the normal faces";
+        EXPECT_EQ(inward, 0);
+        for (const auto& v : c.mesh.vertices)
+            EXPECT_NEAR(Vec3f(v.nx, v.ny, v.nz).length(), 1.0f, 1e-3f);
+    }
+}
+
+TEST(MeshDataTest, CustomMeshesGetNormalsAndLoseBadTriangles) {
+    Mesh m;
+    m.shape = MeshShape::Custom;
+    m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {5, 5, 5}};
+    m.indices = {0, 2, 1, 0, 1, 9};  // the second triangle points past the vertices
+    MeshData d = MeshCache::to_mesh_data(m);
+    ASSERT_EQ(d.vertices.size(), 4u);
+    EXPECT_EQ(d.indices, (std::vector<std::uint32_t>{0, 2, 1}));
+    // (0,0,1) x (1,0,0) = +y: the made-up normal follows the winding.
+    EXPECT_NEAR(d.vertices[0].ny, 1.0f, 1e-5f);
+    EXPECT_EQ(d.vertices[0].u, 0.0f) << "missing texture coordinates read as zero";
+    // Procedural shapes come from the shared builders.
+    Mesh box;
+    box.shape = MeshShape::Box;
+    EXPECT_EQ(MeshCache::to_mesh_data(box).indices.size(), 36u);
+}
+
+TEST(TextureLibraryTest, EveryNamedSpriteAndTextureIsPainted) {
+    for (const char* name :
+         {"circle",     "ring",           "rounded",  "arrow_left", "arrow_right", "arrow_up",
+          "arrow_down", "steering_wheel", "pedal",    "pause",      "play",        "home",
+          "restart",    "next",           "settings", "music",      "sound",       "coin",
+          "star",       "lock",           "check",    "close",      "car",         "video",
+          "hand",       "tilt",           "gradient", "shadow"}) {
+        auto px = TextureLibrary::paint_sprite(name, 64);
+        ASSERT_EQ(px.size(), 64u * 64 * 4) << name;
+        int opaque = 0, clear = 0;
+        for (std::size_t i = 3; i < px.size(); i += 4) {
+            opaque += px[i] > 128;
+            clear += px[i] < 20;
+        }
+        EXPECT_GT(opaque, 64) << name << " has a shape";
+        EXPECT_GT(clear, 64) << name << " has a background";
+    }
+    for (const char* name :
+         {"asphalt", "road",  "crosswalk", "sidewalk", "grass",     "brick",    "concrete",
+          "sand",    "water", "wood",      "metal",    "checker",   "building", "windows",
+          "shop",    "roof",  "marker",    "coin",     "taxi_sign", "glass",    "gradient"}) {
+        int size = 0;
+        TextureLibrary::Mapping mapping;
+        float tile = 0;
+        bool alpha = false;
+        auto px = TextureLibrary::paint_material(name, size, mapping, tile, alpha);
+        EXPECT_EQ(px.size(), static_cast<std::size_t>(size * size * 4)) << name;
+        EXPECT_GT(tile, 0) << name;
+    }
+    int size = 0;
+    TextureLibrary::Mapping mapping;
+    float tile = 0;
+    bool alpha = false;
+    EXPECT_TRUE(TextureLibrary::paint_material("plaid", size, mapping, tile, alpha).empty());
+    EXPECT_TRUE(TextureLibrary::paint_sprite("plaid", 64).empty());
+}
+
+TEST(TextureLibraryTest, RoadMarkingsSitAcrossTheWidth) {
+    int size = 0;
+    TextureLibrary::Mapping mapping;
+    float tile = 0;
+    bool alpha = false;
+    auto px = TextureLibrary::paint_material("road", size, mapping, tile, alpha);
+    EXPECT_EQ(mapping, TextureLibrary::Mapping::AcrossAlong);
+    auto at = [&](float u, float v) {
+        int x = static_cast<int>(u * static_cast<float>(size)),
+            y = static_cast<int>(v * static_cast<float>(size));
+        return &px[static_cast<std::size_t>((y * size + x) * 4)];
+    };
+    EXPECT_GT(at(0.05f, 0.5f)[0], 200) << "white edge line";
+    EXPECT_GT(at(0.5f, 0.25f)[0], 200) << "yellow centre dash";
+    EXPECT_LT(at(0.5f, 0.75f)[0], 120) << "gap between dashes";
+    EXPECT_LT(at(0.3f, 0.5f)[0], 120) << "asphalt in the lane";
+}
+
+}  // namespace
+}  // namespace fl::render
