@@ -31,6 +31,7 @@ void LevelAutoplay::on_scene(const std::string& name) {
         scene_fresh_ = true;
         step_ = Step::Idle;
         drop_ = nullptr;
+        arrived_at_ = -1;
         return;
     }
     step_ = Step::Idle;
@@ -108,8 +109,17 @@ void LevelAutoplay::tick() {
                 break;
             }
             auto* car = lm->player ? lm->player->get<VehicleController>() : nullptr;
-            if (car && car->autopilot_status() == Autopilot::Status::Unreachable)
+            if (!car) break;
+            if (car->autopilot_status() == Autopilot::Status::Unreachable) {
                 fail("the autopilot found no way to the drop-off zone");
+            } else if (car->autopilot_status() == Autopilot::Status::Arrived) {
+                // Stopped at the zone's lane point without entering it: nothing will change.
+                if (arrived_at_ < 0) arrived_at_ = rt_.time().time;
+                if (rt_.time().time - arrived_at_ > kArrivedGrace)
+                    fail("the taxi stopped short of the drop-off zone");
+            } else {
+                arrived_at_ = -1;
+            }
             break;
         }
         case Step::WaitComplete: {

@@ -13,6 +13,8 @@ class LevelAutoplay {
   public:
     // Game seconds a level may take before the bot gives up.
     static constexpr double kLevelTimeout = 300.0;
+    // Game seconds the taxi may stand at the end of its route outside the drop-off zone.
+    static constexpr double kArrivedGrace = 5.0;
 
     LevelAutoplay(Runtime& rt, bool quit_on_menu);
 
@@ -37,6 +39,7 @@ class LevelAutoplay {
     int completed_ = 0;
     double level_started_ = 0;
     GameObject* drop_ = nullptr;
+    double arrived_at_ = -1;
     bool scene_fresh_ = false;
     bool finished_ = false;
     bool quit_sent_ = false;

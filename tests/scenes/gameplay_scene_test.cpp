@@ -274,3 +274,26 @@ TEST_F(GameplayScene, AutoplayPlaysLevelOneToTenAndEndsAtTheMenu) {
 
 }  // namespace
 }  // namespace fl
+
+namespace fl {
+namespace {
+
+// A drop-off the taxi can stop under but never enter: the bot reports it and ends the run
+// instead of waiting for the frame budget.
+TEST_F(GameplayScene, AutoplayGivesUpClearlyWhenTheZoneCannotBeEntered) {
+    std::vector<nlohmann::ordered_json> events;
+    t->set_event_sink([&](const nlohmann::ordered_json& e) { events.push_back(e); });
+    start(7);
+    t->find_with_tag("DROP")->local_position.y += 40;
+    LevelAutoplay bot(*t, true);
+    t->add_frame_hook([&] { bot.tick(); });
+    for (int i = 0; i < 60 * 120 && !t->quitting(); ++i) t->frame(kStep);
+    EXPECT_TRUE(t->quitting());
+    EXPECT_TRUE(bot.failed());
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back()["event"], "autoplay_failed");
+    EXPECT_EQ(events.back()["level"], 7);
+}
+
+}  // namespace
+}  // namespace fl
