@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/camera.hpp"
+#include "engine/image.hpp"
 #include "engine/light.hpp"
 #include "engine/mesh_renderer.hpp"
 #include "engine/runtime.hpp"
@@ -172,6 +173,100 @@ TEST_F(WindowBackendTest, MouseClickReachesButtonThroughFeeder) {
     send(SDL_MOUSEBUTTONDOWN, 160, 270);
     send(SDL_MOUSEBUTTONUP, 160, 270);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WindowBackendTest, FadedObstacleLetsTheCarShowThrough) {
+    GameObject* cam = runtime->create("Cam");
+    cam->local_position = {0, 1, -10};
+    cam->add<Camera>()->background = Color::black();
+    mesh("Car", MeshShape::Box, {0, 1, 0}, {2, 2, 2}, Color::rgb(255, 0, 0));
+    GameObject* wall =
+        mesh("Wall", MeshShape::Box, {0, 1, -4}, {6, 6, 0.2f}, Color::rgb(0, 0, 255));
+    Material& m = wall->get<MeshRenderer>()->material();
+    const std::pair<float, bool> cases[] = {{1.0f, false}, {0.0f, true}};
+    for (auto [transparency, red_visible] : cases) {
+        m.set_float("_Transparency", transparency);
+        frame();
+        auto shot = backend.capture();
+        const auto* p = shot.pixel(320, 170);
+        EXPECT_EQ(p[0] > 60, red_visible) << "_Transparency " << transparency;
+        EXPECT_GT(p[2], 40) << "the wall is still there";
+    }
+}
+
+TEST_F(WindowBackendTest, CamerasDrawInDepthOrderAndCanvasesInSortingOrder) {
+    // Unlit, so the colours read back exactly.
+    mesh("Red", MeshShape::Box, {0, 0, 0}, {10, 10, 1}, Color::rgb(255, 0, 0))
+        ->get<MeshRenderer>()
+        ->material()
+        .shader = "Unlit";
+    mesh("Green", MeshShape::Box, {100, 0, 0}, {1, 1, 1}, Color::rgb(0, 255, 0))
+        ->get<MeshRenderer>()
+        ->material()
+        .shader = "Unlit";
+    auto camera = [&](const char* name, Vec3 at, float distance, float depth, bool clear) {
+        GameObject* o = runtime->create(name);
+        o->local_position = at - Vec3{0, 0, distance};
+        auto* c = o->add<Camera>();
+        c->depth = depth;
+        c->clear_color_buffer = clear;
+        c->background = Color::black();
+        return c;
+    };
+    // Made in the wrong order on purpose: depth decides. The bottom camera fills the frame
+    // with red; the top one adds the small green box in the middle.
+    camera("Top", {100, 0, 0}, 6, 1, false);
+    camera("Bottom", {0, 0, 0}, 3, -1, true);
+    frame();
+    auto shot = backend.capture();
+    const auto* centre = shot.pixel(320, 180);
+    EXPECT_GT(centre[1], 100);
+    EXPECT_LT(centre[0], 60);
+    // The top camera clears only depth: the red box of the bottom camera stays around it.
+    const auto* side = shot.pixel(320 - 120, 180);
+    EXPECT_GT(side[0], 100);
+
+    // Two full-screen panels: the higher sorting order covers the other, whatever the
+    // order they were made in.
+    GameObject* high = ui::canvas(*runtime, "High", 5);
+    ui::panel(*runtime, high, "Blue", Place::fill(), Color::rgb(0, 0, 255), 0);
+    GameObject* low = ui::canvas(*runtime, "Low", 1);
+    ui::panel(*runtime, low, "White", Place::fill(), Color::white(), 0);
+    frame();
+    shot = backend.capture();
+    EXPECT_EQ(shot.pixel(10, 10)[2], 255);
+    EXPECT_EQ(shot.pixel(10, 10)[0], 0);
+}
+
+TEST_F(WindowBackendTest, OverlayThatCatchesRaysSwallowsClicks) {
+    GameObject* canvas = ui::canvas(*runtime, "Canvas");
+    int clicks = 0;
+    ui::button(*runtime, canvas, "Under", Place::at(640, 360, 400, 200), "", "under",
+               [&] { ++clicks; });
+    GameObject* overlay = ui::canvas(*runtime, "Loading", 10);
+    GameObject* veil = ui::panel(*runtime, overlay, "Veil", Place::fill(), Color::clear(), 0);
+    InputFeeder feeder(runtime->input());
+    feeder.set_sizes(640, 360, 640, 360);
+    auto tap = [&] {
+        for (bool down : {true, false}) {
+            SDL_Event e{};
+            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = 320;
+            e.button.y = 180;
+            feeder.handle(e);
+            runtime->frame(1.0 / 60.0);
+        }
+    };
+    tap();
+    EXPECT_EQ(clicks, 0) << "an invisible ray-cast target still takes the touch";
+    veil->get<Image>()->raycast_target = false;
+    tap();
+    EXPECT_EQ(clicks, 1);
+    overlay->set_active(false);
+    veil->get<Image>()->raycast_target = true;
+    tap();
+    EXPECT_EQ(clicks, 2);
 }
 
 }  // namespace
