@@ -13,6 +13,7 @@ Autopilot::Autopilot(const RoadNetwork& roads, const Settings& settings)
 bool Autopilot::drive_to(const VehicleState& car, const btVector3& target) {
     target_ = target;
     progress_ = 0.0f;
+    stuck_ = backing_ = 0.0f;
     route_ = RoutePlanner(*roads_).plan(car.position, car.forward, target);
     status_ = route_.found() ? Status::Driving : Status::Unreachable;
     return route_.found();
@@ -20,6 +21,7 @@ bool Autopilot::drive_to(const VehicleState& car, const btVector3& target) {
 
 void Autopilot::stop() {
     status_ = Status::Idle;
+    stuck_ = backing_ = 0.0f;
     route_ = {};
     progress_ = 0.0f;
 }
@@ -59,9 +61,16 @@ float Autopilot::speed_limit_ahead(float speed) const {
 }
 
 ControlInput Autopilot::update(const VehicleState& car, float gap_ahead, float dt) {
-    (void)dt;
     if (status_ != Status::Driving) return hold();
     if (!std::isfinite(car.position.length()) || !std::isfinite(car.speed)) return hold();
+    if (!std::isfinite(dt) || dt < 0) dt = 0;
+    if (backing_ > 0.0f) {
+        // Brake held at a standstill reverses; the wheels turned the other way swing the
+        // nose back towards the lane.
+        backing_ -= dt;
+        if (backing_ <= 0.0f && !drive_to(car, target_)) return hold();
+        return {-back_steer_, 0.0f, 1.0f, false};
+    }
 
     const Polyline& path = route_.path();
     auto proj = path.project(car.position, progress_ - 5.0f, progress_ + 30.0f);
@@ -99,9 +108,12 @@ ControlInput Autopilot::update(const VehicleState& car, float gap_ahead, float d
 
     float want = speed_limit_ahead(std::max(v, 0.0f));
     want = std::min(want, std::sqrt(2.0f * settings_.comfort_decel * std::max(0.0f, left - 0.5f)));
+    bool queued = false;  // waiting behind someone is not being stuck
     if (std::isfinite(gap_ahead)) {
         const float free = std::max(0.0f, gap_ahead - settings_.follow_gap);
-        want = std::min(want, std::sqrt(2.0f * settings_.comfort_decel * free));
+        const float behind = std::sqrt(2.0f * settings_.comfort_decel * free);
+        queued = behind < want + 0.5f;
+        want = std::min(want, behind);
     }
     // Off the line (a wide bend, a shove): slow so the steering can catch up.
     want = std::min(want, std::max(3.0f, 12.0f - 2.0f * proj.distance));
@@ -109,6 +121,13 @@ ControlInput Autopilot::update(const VehicleState& car, float gap_ahead, float d
 
     ControlInput out;
     out.steer = std::clamp(angle / lock, -1.0f, 1.0f);
+    stuck_ = want > 1.5f && std::fabs(v) < 0.3f && !queued ? stuck_ + dt : 0.0f;
+    if (stuck_ > settings_.stuck_time) {
+        stuck_ = 0.0f;
+        backing_ = settings_.back_off_time;
+        back_steer_ = out.steer >= 0 ? 1.0f : -1.0f;
+        return hold();
+    }
     const float err = want - v;
     if (want < 0.3f && std::fabs(v) < 0.5f) return {out.steer, 0.0f, 1.0f, true};
     if (err > 0.0f) {

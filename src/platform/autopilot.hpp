@@ -25,11 +25,13 @@ class Autopilot {
         Unreachable,  // no road leads there: stopped, waiting for another target
     };
     struct Settings {
-        float cruise_speed = 15.0f;     // m/s, below the roads' limits where they are faster
-        float lateral_accel = 3.0f;     // m/s^2 allowed in bends
-        float comfort_decel = 3.5f;     // m/s^2 planned braking
-        float arrive_radius = 1.5f;     // stop this close to the target's lane point
-        float follow_gap = 6.0f;        // metres kept to an obstacle ahead when stopped
+        float cruise_speed = 15.0f;  // m/s, below the roads' limits where they are faster
+        float lateral_accel = 3.0f;  // m/s^2 allowed in bends
+        float comfort_decel = 3.5f;  // m/s^2 planned braking
+        float arrive_radius = 1.5f;  // stop this close to the target's lane point
+        float follow_gap = 6.0f;     // metres kept to an obstacle ahead when stopped
+        float stuck_time = 2.0f;     // pushing without moving this long: back off
+        float back_off_time = 1.5f;
         float replan_distance = 12.0f;  // this far off the route: plan again
         // The car's steering, as in RaycastCarTuning.
         float wheelbase = 2.65f;
@@ -57,6 +59,8 @@ class Autopilot {
 
     Status status() const { return status_; }
     const Route& route() const { return route_; }
+    // Backing away from something it ran into (then it plans again from there).
+    bool backing_off() const { return backing_ > 0.0f; }
     // Metres of route left, and the speed the pilot is aiming for now.
     float remaining() const { return route_.length() - progress_; }
     float target_speed() const { return target_speed_; }
@@ -74,6 +78,9 @@ class Autopilot {
     btVector3 target_{0, 0, 0};
     float progress_ = 0.0f;
     float target_speed_ = 0.0f;
+    float stuck_ = 0.0f;    // seconds asking to move without moving
+    float backing_ = 0.0f;  // seconds of backing off left
+    float back_steer_ = 0.0f;
 };
 
 }  // namespace fl

@@ -47,6 +47,12 @@ struct CityRig {
         world.addRigidBody(body.get());
         car = std::make_unique<RaycastCar>(world, *body, tuning);
     }
+    void add_block(btVector3 centre, btVector3 half) {
+        shapes.push_back(std::make_unique<btBoxShape>(half));
+        statics.push_back(std::make_unique<btRigidBody>(0.0f, nullptr, shapes.back().get()));
+        statics.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), centre));
+        world.addRigidBody(statics.back().get());
+    }
     ~CityRig() {
         car.reset();
         world.removeRigidBody(body.get());
@@ -91,6 +97,25 @@ TEST(Autopilot, DrivesAcrossTheTestCityAndStopsAtTheTarget) {
     EXPECT_FALSE(hit);
     EXPECT_LT((rig.state().position - pilot.route().path().points().back()).length(), 3.0f);
     std::printf("arrived in %.1f s, fastest %.1f km/h\n", t, fastest * 3.6f);
+}
+
+TEST(Autopilot, BacksOffWhenItRunsIntoSomethingAndKeepsTrying) {
+    CityRig rig(btVector3(5, 0, -1.75f), 1.5707963f);
+    rig.add_block(btVector3(40, 1, -1.75f), btVector3(0.5f, 1, 2.5f));  // across the lane
+    Autopilot pilot(rig.roads);
+    ASSERT_TRUE(pilot.drive_to(rig.state(), btVector3(90, 0, -1.75f)));
+    bool backed = false;
+    float slowest = 0;
+    for (int i = 0; i < 1000; ++i) {  // 20 s
+        rig.car->set_control(pilot.update(rig.state()));
+        rig.world.stepSimulation(0.02f, 0);
+        backed = backed || pilot.backing_off();
+        slowest = std::min(slowest, rig.car->forward_speed());
+    }
+    EXPECT_TRUE(backed);
+    EXPECT_LT(slowest, -0.5f);  // it really reversed
+    EXPECT_LT(rig.state().position.x(), 40.0f);
+    EXPECT_NE(pilot.status(), Autopilot::Status::Unreachable);
 }
 
 }  // namespace
