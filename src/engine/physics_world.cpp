@@ -99,6 +99,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         std::fill(std::begin(collide), std::end(collide), ~0u);
         world.setGravity(btVector3(0, -9.81f, 0));
         world.getPairCache()->setOverlapFilterCallback(this);
+        // Scenery does not move by itself: its bounds are updated when the game moves it.
+        world.setForceUpdateAllAabbs(false);
     }
     ~Impl() override {
         for (auto& e : entries) world.removeRigidBody(e->object.get());
