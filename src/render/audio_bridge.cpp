@@ -1,9 +1,11 @@
 #include "render/audio_bridge.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio_source.hpp"
 #include "engine/runtime.hpp"
+#include "platform/vehicle_controller.hpp"
 #include "render/sound_synth.hpp"
 
 namespace fl::render {
@@ -20,19 +22,16 @@ AudioBridge::AudioBridge(AudioMixer& mixer) : mixer_(mixer) {
     clips_["door"] = share(synth.door());
     clips_["engine"] = share(synth.engine());
     clips_["click"] = share(synth.click());
-    music_ = share(synth.music());
+    music_["music"] = share(synth.music());
+    music_["terminal"] = share(synth.terminal());
 }
 
 void AudioBridge::update(Runtime& runtime, float dt) {
     for (auto& [src, t] : tracked_) t.seen = false;
-    bool music = false;
-    float music_volume = 0;
+    const AudioSource* music = nullptr;
     for (AudioSource* src : runtime.find_components<AudioSource>()) {
-        if (src->clip == "music") {
-            if (src->is_playing() && !src->mute && !music) {
-                music = true;
-                music_volume = src->volume;
-            }
+        if (music_.count(src->clip) != 0) {
+            if (src->is_playing()) music = src;
             continue;
         }
         auto clip = clips_.find(src->clip);
@@ -81,10 +80,34 @@ void AudioBridge::update(Runtime& runtime, float dt) {
             ++it;
         }
     }
-    // Silent music keeps its place, so it resumes where it was.
-    mixer_.set_music(music_);
-    mixer_.set_music_volume(music ? music_volume : 0.0f);
-    music_on_ = music;
+    // Muted music keeps its place, so it resumes where it was.
+    if (music != nullptr) {
+        track_ = music->clip;
+        mixer_.set_music(music_[track_]);
+    }
+    mixer_.set_music_volume(music != nullptr && !music->mute ? music->volume : 0.0f);
+    music_on_ = music != nullptr && !music->mute;
+    if (music == nullptr) track_.clear();
+
+    // The player's taxi hums while it is driven.
+    const VehicleController* taxi = nullptr;
+    for (VehicleController* v : runtime.find_components<VehicleController>()) {
+        if (v->enabled()) {
+            taxi = v;
+            break;
+        }
+    }
+    if (taxi != nullptr && taxi_voice_ == 0) {
+        taxi_voice_ = mixer_.play(clips_["engine"], 0.22f, 0.8f, true);
+    } else if (taxi == nullptr && taxi_voice_ != 0) {
+        mixer_.stop(taxi_voice_);
+        taxi_voice_ = 0;
+    }
+    if (taxi != nullptr) {
+        float speed = std::fabs(taxi->speed());
+        mixer_.set_pitch(taxi_voice_, std::clamp(0.8f + speed * 0.06f, 0.8f, 2.6f));
+        mixer_.set_volume(taxi_voice_, 0.18f + std::min(speed, 20.0f) * 0.006f);
+    }
 }
 
 }  // namespace fl::render

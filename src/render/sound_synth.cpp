@@ -104,14 +104,22 @@ std::vector<float> SoundSynth::click() const {
 }
 
 std::vector<float> SoundSynth::music(int bars) const {
+    // C - G - Am - F, one chord per bar, with drums.
+    return song(bars, 112, {48, 43, 45, 41}, {4, 4, 3, 4}, true);
+}
+
+std::vector<float> SoundSynth::terminal(int bars) const {
+    // Am - F - C - G, slower, no drums: waiting at the bus terminal.
+    return song(bars, 92, {45, 41, 48, 43}, {3, 4, 4, 4}, false);
+}
+
+std::vector<float> SoundSynth::song(int bars, double bpm, std::array<int, 4> roots,
+                                    std::array<int, 4> thirds, bool drums) const {
     const double r = rate_;
-    const double beat = 60.0 / 112.0;
+    const double beat = 60.0 / bpm;
     bars = std::max(bars, 1);
     auto frames = static_cast<std::size_t>(std::lround(bars * 4 * beat * r));
     std::vector<float> out(frames * 2, 0.0f);
-    // C - G - Am - F, one chord per bar.
-    const int roots[4] = {48, 43, 45, 41};
-    const int thirds[4] = {4, 4, 3, 4};
     Noise noise;
     auto add = [&](std::size_t frame, double left, double right) {
         if (frame >= frames) frame -= frames;  // tails wrap to the start: seamless loop
@@ -120,13 +128,13 @@ std::vector<float> SoundSynth::music(int bars) const {
     };
     const double eighth = beat / 2;
     for (int bar = 0; bar < bars; ++bar) {
-        int chord = bar % 4;
+        auto chord = static_cast<std::size_t>(bar % 4);
         int root = roots[chord];
         for (int step = 0; step < 8; ++step) {
             double start = (bar * 4) * beat + step * eighth;
             auto s0 = static_cast<std::size_t>(start * r);
             // Kick on beats 1 and 3, snare-ish noise on 2 and 4, hats on every eighth.
-            if (step % 4 == 0) {
+            if (drums && step % 4 == 0) {
                 for (std::size_t i = 0; i < static_cast<std::size_t>(0.25 * r); ++i) {
                     double t = static_cast<double>(i) / r;
                     double f = 50 + 90 * std::exp(-t * 30);
@@ -134,7 +142,7 @@ std::vector<float> SoundSynth::music(int bars) const {
                     add(s0 + i, s, s);
                 }
             }
-            if (step % 4 == 2) {
+            if (drums && step % 4 == 2) {
                 for (std::size_t i = 0; i < static_cast<std::size_t>(0.18 * r); ++i) {
                     double t = static_cast<double>(i) / r;
                     double s = (noise.next() * 0.7 + std::sin(kTwoPi * 190 * t) * 0.3) *

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 namespace fl::render {
@@ -21,10 +22,15 @@ class SoundSynth {
     /// A cheerful loop of `bars` bars (4/4, 112 bpm): drums, bass and chords. Ends where it
     /// starts so it loops without a seam.
     std::vector<float> music(int bars = 8) const;
+    /// A calmer loop in a minor key (92 bpm, no drums) for the bus terminal.
+    std::vector<float> terminal(int bars = 8) const;
 
     int sample_rate() const { return rate_; }
 
   private:
+    std::vector<float> song(int bars, double bpm, std::array<int, 4> roots,
+                            std::array<int, 4> thirds, bool drums) const;
+
     int rate_;
 };
 

@@ -442,6 +442,67 @@ std::vector<std::uint8_t> TextureLibrary::paint_material(const std::string& name
             return std::array<float, 4>{shade, shade, shade, 1};
         });
     }
+    if (name.rfind("rim_", 0) == 0) {
+        // Wheel faces: tyre, rim and the style's pattern, on a cylinder's round caps.
+        const std::string style = name.substr(4);
+        if (style != "steel" && style != "spokes" && style != "chrome" && style != "gold" &&
+            style != "sport")
+            return {};
+        return paint(size, [style](float u, float v) {
+            P p{u * 2 - 1, v * 2 - 1};
+            float r = len(p);
+            float a = std::atan2(p.y, p.x);
+            if (r > 0.78f) return std::array<float, 4>{0.1f, 0.1f, 0.11f, 1};    // tyre
+            if (r > 0.72f) return std::array<float, 4>{0.55f, 0.55f, 0.57f, 1};  // lip
+            float shade = 0.85f;
+            if (style == "steel") {
+                float hole = std::fabs(r - 0.48f) < 0.08f && std::cos(a * 6) > 0.6f ? 0.35f : 1;
+                shade = 0.7f * hole;
+            } else if (style == "chrome") {
+                shade = 0.8f + 0.2f * std::sin(r * 40) * std::sin(r * 40);
+                if (std::fabs(a - 0.8f) < 0.25f) shade = 1;
+            } else {
+                int spokes = style == "sport" ? 10 : 5;
+                float width = style == "sport" ? 0.08f : 0.2f;
+                float spoke = std::fabs(std::sin(a * static_cast<float>(spokes) / 2));
+                bool metal = r < 0.2f || spoke < width * (1.2f - r);
+                shade = metal ? (style == "gold" ? 0.95f : 0.85f) : 0.12f;
+            }
+            if (r < 0.08f) shade = 0.5f;  // hub cap
+            return std::array<float, 4>{shade, shade, shade, 1};
+        });
+    }
+    if (name.rfind("decal_", 0) == 0) {
+        // Decals: white marks on clear, tinted by their material, laid on the body.
+        alpha = true;
+        const std::string style = name.substr(6);
+        std::function<float(float, float)> mark;
+        if (style == "stripes")
+            mark = [](float, float v) { return band(v, 0.3f, 0.4f) + band(v, 0.6f, 0.7f); };
+        if (style == "band") mark = [](float, float v) { return band(v, 0.35f, 0.65f); };
+        if (style == "dots")
+            mark = [](float u, float v) {
+                float du = std::fmod(u * 8, 1.0f) - 0.5f, dv = std::fmod(v * 4, 1.0f) - 0.5f;
+                return du * du + dv * dv < 0.09f ? 1.0f : 0.0f;
+            };
+        if (style == "flames")
+            mark = [](float u, float v) {
+                // Tongues licking up from the bottom edge.
+                float tip = 0.35f + 0.25f * std::fabs(std::sin(u * kPi * 5)) +
+                            0.1f * std::sin(u * kPi * 13);
+                return 1 - v < tip ? 1.0f : 0.0f;
+            };
+        if (style == "stars")
+            mark = [](float u, float v) {
+                float cu = std::floor(u * 4) + 0.5f, cv = std::floor(v * 2) + 0.5f;
+                P p{(u * 4 - cu) * 2, -(v * 2 - cv) * 2};
+                return sd_star(p, 0.8f, 0.45f) < 0 ? 1.0f : 0.0f;
+            };
+        if (!mark) return {};
+        return paint(size, [&](float u, float v) {
+            return std::array<float, 4>{1, 1, 1, std::clamp(mark(u, v), 0.0f, 1.0f)};
+        });
+    }
     if (name == "taxi_sign") {
         return paint(size, [](float u, float v) {
             bool check = (static_cast<int>(u * 16) + static_cast<int>(v * 4)) % 2 == 0;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <vector>
 
 #if defined(__unix__)
@@ -292,6 +293,17 @@ int WindowBackend::run(Runtime& runtime) {
         if (frame_budget > 0 && frame >= frame_budget) stop = true;
         if (pace && ms < 16.0) SDL_Delay(static_cast<Uint32>(16.0 - ms));
     }
+
+    // Names the scenes asked for that this backend cannot paint or play: worth a line for
+    // whoever wrote the scene.
+    auto report = [](const char* what, const std::set<std::string>& names) {
+        if (names.empty()) return;
+        std::string list;
+        for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
+        std::fprintf(stderr, "fareline: no %s named %s\n", what, list.c_str());
+    };
+    report("texture or sprite", s.world.textures().unknown());
+    report("sound", s.bridge->unknown_clips());
 
     stats_.frames = frame;
     // The first frames build shaders, textures and glyphs; leave them out of the figures.

@@ -6,6 +6,7 @@
 
 #include "engine/audio_source.hpp"
 #include "engine/runtime.hpp"
+#include "platform/vehicle_controller.hpp"
 #include "render/audio_bridge.hpp"
 #include "render/audio_mixer.hpp"
 #include "render/sound_synth.hpp"
@@ -161,9 +162,30 @@ TEST_F(AudioBridgeTest, MusicFollowsItsSourceVolumeAndMute) {
     frame();
     EXPECT_TRUE(bridge.music_playing());
     EXPECT_FLOAT_EQ(mixer.music_volume(), 0.4f);
+    EXPECT_EQ(bridge.music_track(), "music");
+    // At the bus terminal the calmer tune takes over, and the first comes back after.
+    AudioSource* terminal = source("terminal", true);
+    terminal->play();
+    frame();
+    EXPECT_EQ(bridge.music_track(), "terminal");
+    terminal->game_object()->set_active(false);
+    frame();
+    EXPECT_EQ(bridge.music_track(), "music");
     music->mute = true;
     frame();
     EXPECT_FLOAT_EQ(mixer.music_volume(), 0.0f);
+}
+
+TEST_F(AudioBridgeTest, TheTaxiHumsWhileItExists) {
+    GameObject* car = rt->create("Taxi");
+    VehicleController::make_taxi(*car);
+    frame();
+    EXPECT_TRUE(bridge.taxi_engine_running());
+    EXPECT_EQ(mixer.active_voices(), 1);
+    car->set_active(false);
+    frame();
+    EXPECT_FALSE(bridge.taxi_engine_running());
+    EXPECT_EQ(mixer.active_voices(), 0);
 }
 
 }  // namespace

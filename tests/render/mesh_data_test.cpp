@@ -105,6 +105,8 @@ TEST(TextureLibraryTest, EveryNamedSpriteAndTextureIsPainted) {
     float tile = 0;
     bool alpha = false;
     EXPECT_TRUE(TextureLibrary::paint_material("plaid", size, mapping, tile, alpha).empty());
+    EXPECT_TRUE(TextureLibrary::paint_material("rim_plaid", size, mapping, tile, alpha).empty());
+    EXPECT_TRUE(TextureLibrary::paint_material("decal_plaid", size, mapping, tile, alpha).empty());
     EXPECT_TRUE(TextureLibrary::paint_sprite("plaid", 64).empty());
 }
 
