@@ -15,6 +15,7 @@
 #include "frontend/mainmenu.hpp"
 #include "garage/carcustems.hpp"
 #include "scenes/ui_builder.hpp"
+#include "state/pref_keys.hpp"
 
 namespace fl {
 
@@ -63,24 +64,24 @@ const std::array<std::pair<const char*, Color>, 5> kPaints{{
     {"Ocean Blue", Color::rgb(40, 100, 200)},
     {"Night Black", Color::rgb(30, 30, 34)},
 }};
-// Wheel textures, by index (painted by the window's texture library).
+// Wheel textures, by index (textures the window paints itself, tinted by the wheel colour).
 const std::array<std::pair<const char*, const char*>, 5> kRims{{
     {"STEEL", "metal"},
-    {"SPOKES", "rim_spokes"},
-    {"CHROME", "rim_chrome"},
-    {"GOLD", "rim_gold"},
-    {"SPORT", "rim_sport"},
+    {"STAR", "coin"},
+    {"CHECK", "checker"},
+    {"CHROME", "gradient"},
+    {"WOOD", "wood"},
 }};
-// Two decals per car: entries 2c and 2c + 1.
+// Two decals per car, entries 2c and 2c + 1: a pattern over the body in the decal's colour.
 const std::array<std::pair<const char*, Color>, 8> kDecals{{
-    {"checker", Color::rgb(255, 210, 60)},
-    {"decal_stripes", Color::rgb(255, 255, 255)},
-    {"decal_flames", Color::rgb(255, 170, 60)},
-    {"decal_dots", Color::rgb(255, 255, 255)},
-    {"decal_band", Color::rgb(250, 250, 250)},
-    {"checker", Color::rgb(200, 230, 255)},
-    {"decal_stripes", Color::rgb(255, 215, 0)},
-    {"decal_stars", Color::rgb(220, 220, 230)},
+    {"checker", Color::rgb(255, 205, 50)},
+    {"taxi_sign", Color::rgb(255, 215, 60)},
+    {"taxi_sign", Color::rgb(255, 150, 40)},
+    {"gradient", Color::rgb(255, 140, 30)},
+    {"checker", Color::rgb(245, 245, 240)},
+    {"metal", Color::rgb(220, 225, 230)},
+    {"taxi_sign", Color::rgb(240, 240, 240)},
+    {"wood", Color::rgb(255, 255, 255)},
 }};
 // Roof signs, children 0 to 3 of every display car.
 struct SignStyle {
@@ -162,7 +163,7 @@ void build_world(Runtime& rt, MenuScene& s) {
           make_material("Turntable", Color::rgb(50, 52, 60), "metal"));
 
     carcustems& g = *s.garage;
-    g.wheelsTexture = make_material("Wheels", Color::rgb(70, 70, 75), kRims[0].second);
+    g.wheelsTexture = make_material("Wheels", Color::rgb(170, 170, 176), kRims[0].second);
     for (const auto& [label, texture] : kRims) g._wheelstextures.push_back(texture);
     for (const auto& [name, color] : kPaints)
         g.colorsMaterial.push_back(make_material(name, color));
@@ -296,7 +297,7 @@ void build_main_panel(Runtime& rt, MenuScene& s) {
         "PromotionPanel.show", [panel] { panel->set_active(true); }, kBlue);
 
     // Settings.
-    GameObject* set = card(rt, root, "settingPanel", {720, 480}, "SETTINGS");
+    GameObject* set = card(rt, root, "settingPanel", {720, 520}, "SETTINGS");
     set->set_active(false);
     GameObject* sc = set->child(0);
     ui::text(rt, sc, "MusicLabel", Place::anchored(0.5f, 1, 300, 40, -150, -130), "MUSIC", 28,
@@ -311,15 +312,33 @@ void build_main_panel(Runtime& rt, MenuScene& s) {
     m->music = {off->game_object(), on->game_object()};
     ui::text(rt, sc, "ControlLabel", Place::anchored(0.5f, 1, 400, 40, 0, -220), "CONTROLS", 28,
              kWhite);
-    icon_button(rt, sc, "Steering", Place::anchored(0.5f, 1, 110, 110, -180, -320),
-                "steering_wheel", "Steering", [m] { m->Steering(); });
-    icon_button(rt, sc, "Buttons", Place::anchored(0.5f, 1, 110, 110, 0, -320), "arrow_right",
-                "leftright", [m] { m->leftright(); });
-    icon_button(rt, sc, "Tilt", Place::anchored(0.5f, 1, 110, 110, 180, -320), "tilt", "Touch",
-                [m] { m->Touch(); });
-    for (auto [label, dx] : {std::pair{"WHEEL", -180.0f}, {"BUTTONS", 0.0f}, {"TILT", 180.0f}})
-        ui::text(rt, sc, label, Place::anchored(0.5f, 1, 160, 30, dx, -392), label, 20, kWhite);
-    button(rt, sc, "Back", Place::anchored(0.5f, 0, 220, 60, 0, 50), "BACK", "settinback",
+    // A ring marks the scheme in use; it follows the buttons.
+    GameObject* marker = ui::image(rt, sc, "ControlMarker",
+                                   Place::anchored(0.5f, 1, 150, 150, 0, -320), kGreen, "ring");
+    marker->get<Image>()->raycast_target = false;
+    const struct {
+        const char* name;
+        const char* sprite;
+        const char* handler;
+        void (mainmenu::*fn)();
+        const char* label;
+        float dx;
+    } schemes[] = {{"Steering", "steering_wheel", "Steering", &mainmenu::Steering, "WHEEL", -180},
+                   {"Buttons", "arrow_right", "leftright", &mainmenu::leftright, "BUTTONS", 0},
+                   {"Tilt", "tilt", "Touch", &mainmenu::Touch, "TILT", 180}};
+    int stored = rt.prefs().get_int(std::string(keys::kMyControl));
+    for (int i = 0; i < 3; ++i) {
+        const auto& c = schemes[i];
+        Button* b = icon_button(rt, sc, c.name, Place::anchored(0.5f, 1, 110, 110, c.dx, -320),
+                                c.sprite, c.handler, [m, fn = c.fn] { (m->*fn)(); });
+        auto* ring = marker->get<RectTransform>();
+        b->add_listener("ControlMarker.move",
+                        [ring, dx = c.dx] { ring->anchored_position.x = dx; });
+        if (i == stored) ring->anchored_position.x = c.dx;
+        ui::text(rt, sc, c.label, Place::anchored(0.5f, 1, 160, 30, c.dx, -405), c.label, 20,
+                 kWhite);
+    }
+    button(rt, sc, "Back", Place::anchored(0.5f, 0, 220, 60, 0, 45), "BACK", "settinback",
            [m] { m->settinback(); });
     m->settingPanel = set;
 
@@ -455,10 +474,12 @@ void build_garage(Runtime& rt, MenuScene& s) {
     auto item = [&](GameObject* items, std::size_t i, std::size_t n, const std::string& label,
                     const std::string& handler, std::function<void()> fn, Color color) {
         const float w = 360.0f / static_cast<float>(n);
-        return button(
+        Button* b = button(
             rt, items, label,
             Place::anchored(0, 0.5f, w - 10, 70, 30 + w * (static_cast<float>(i) + 0.5f), 10),
             label, handler, std::move(fn), color);
+        if (auto* t = b->object().get_in_children<Text>()) t->font_size = n >= 5 ? 14 : 18;
+        return b;
     };
     for (std::size_t i = 0; i < kPaints.size(); ++i) {
         int x = static_cast<int>(i);
@@ -530,6 +551,8 @@ void build_mode_and_levels(Runtime& rt, MenuScene& s) {
     button(
         rt, mode, "CityMode", Place::anchored(0.5f, 0.5f, 360, 260, 200, 0), "CITY MODE",
         "citymode", [m] { m->citymode(); }, kGrey);
+    ui::text(rt, mode, "Levels", Place::anchored(0.5f, 0.5f, 300, 40, -200, -90), "10 LEVELS", 22,
+             kInk);
     ui::text(rt, mode, "Soon", Place::anchored(0.5f, 0.5f, 300, 40, 200, -90), "COMING SOON", 22,
              kWhite);
     button(rt, mode, "Back", Place::anchored(0, 0, 200, 60, 130, 60), "BACK", "MODEBACK",
