@@ -107,10 +107,8 @@ GameObject* CityTaxi::build(Runtime& rt, int car_number, const std::vector<Mater
         GameObject* m = CityProps::group(rt, taxi, "Meter", {0, kGround + 1.1f, 0.6f});
         CityProps::prop(rt, m, "Box", MeshShape::Box, {0, 0, 0}, {0.3f, 0.12f, 0.12f},
                         CityProps::material("meter", Color::rgb(30, 30, 30)));
-        GameObject* light =
-            CityProps::prop(rt, m, "Light", MeshShape::Box, {0, 0.09f, 0}, {0.2f, 0.05f, 0.05f},
-                            CityProps::material("meter_red", Color::rgb(255, 40, 40)));
-        (void)light;
+        CityProps::prop(rt, m, "Light", MeshShape::Box, {0, 0.09f, 0}, {0.2f, 0.05f, 0.05f},
+                        CityProps::material("meter_red", Color::rgb(255, 40, 40)));
         auto* a = m->add<Animator>();
         auto run = clip("Run", true);
         run->track("Light", AnimProperty::Active,

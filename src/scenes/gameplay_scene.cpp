@@ -20,6 +20,7 @@
 #include "level/rotate.hpp"
 #include "level/rotate_ring.hpp"
 #include "level/taxi_camera.hpp"
+#include "level/traffic_look.hpp"
 #include "platform/path_follower.hpp"
 #include "platform/route_planner.hpp"
 #if __has_include("platform/traffic.hpp")
@@ -216,9 +217,8 @@ GameObject* drop_zone(Build& b, GameObject* parent, const CityLayout::Place& d) 
     GameObject* ring = CityProps::prop(b.rt, z, "Ring", MeshShape::Cylinder, {0, 13, 0},
                                        {4, 0.15f, 4}, ring_mat, {-90, 0, 0});
     ring->add<Rotate_Ring>();
-    GameObject* arrow = CityProps::prop(b.rt, z, "Arrow", MeshShape::Box, {0, 10, 0},
-                                        {1.4f, 1.4f, 1.4f}, ring_mat, {45, 0, 45});
-    (void)arrow;
+    CityProps::prop(b.rt, z, "Arrow", MeshShape::Box, {0, 10, 0}, {1.4f, 1.4f, 1.4f}, ring_mat,
+                    {45, 0, 45});
     return z;
 }
 
@@ -665,8 +665,10 @@ void build_gameplay_scene(SceneBuild& sb) {
             build_taxis(*b);
             b->levels_root = b->rt.create("Levels");
 #ifdef FARELINE_HAS_TRAFFIC
-            auto* traffic = b->rt.create("Traffic")->add<Traffic>();
+            GameObject* town = b->rt.create("Traffic");
+            auto* traffic = town->add<Traffic>();
             traffic->roads = b->city->shared_roads();
+            town->add<TrafficLook>();
 #endif
         },
         2);
