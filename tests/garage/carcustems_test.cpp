@@ -193,10 +193,12 @@ TEST_F(CustomiserTest, TheChosenPaintComesBackOnTheNextVisitDecalsDoNot) {
     press("closecoloer(3)");
     press("decals");
     press("ChooseDecal(0)");
+    mainmenu::ActiveCar = 2;  // left over from browsing before a level
     enter();
     EXPECT_EQ(g().CurrentMaterial, 3);
     EXPECT_EQ(body(0).color, g().colorsMaterial[3]->color);
     EXPECT_EQ(body(0).main_texture, "");
+    EXPECT_EQ(body(2).color, Color::rgb(240, 240, 235)) << "the menu resets the car first";
     EXPECT_FALSE(carcustems::colors || carcustems::wheeels || carcustems::decals ||
                  carcustems::signss);
 }
