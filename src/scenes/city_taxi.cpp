@@ -198,6 +198,11 @@ GameObject* CityTaxi::build(Runtime& rt, int car_number, const std::vector<Mater
     }
     sparkle->set_active(false);
     coins->Particles = sparkle;
+    auto* engine = CityProps::group(rt, taxi, "EngineSound")->add<AudioSource>();
+    engine->clip = "engine";
+    engine->loop = true;
+    engine->play_on_awake = true;
+    engine->volume = 0.5f;
     auto* sound = CityProps::group(rt, taxi, "CoinSound")->add<AudioSource>();
     sound->clip = "coin";
     coins->collectsound = sound;

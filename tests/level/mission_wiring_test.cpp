@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/mesh_renderer.hpp"
 #include "engine/sphere_collider.hpp"
 #include "level/game_manager.hpp"
 #include "level/level_manager.hpp"
@@ -21,6 +22,12 @@ TEST(MissionWiring, UnwiredSceneRunsEveryScriptToItsEnd) {
             rt.create("GameManager")->add<GameManager>();
             auto* lm = rt.create("LevelManager")->add<LevelManager>();
             GameObject* taxi = rt.create("taxi");
+            // Children as a taxi has them, figures with a body renderer, but no dress lists.
+            for (int c = 0; c < 13; ++c) {
+                GameObject* ch = rt.create("child", taxi);
+                rt.create("head", ch);
+                rt.create("body", ch)->add<MeshRenderer>();
+            }
             player = taxi->add<Player>();
             taxi->set_active(false);
             lm->players = {taxi};
@@ -40,6 +47,8 @@ TEST(MissionWiring, UnwiredSceneRunsEveryScriptToItsEnd) {
         t.seconds(10);
         EXPECT_FALSE(zone->active_self()) << level;
         EXPECT_TRUE(t.logged("missing scene object")) << level;
+        const bool dresses = level != 1 && level != 2 && level != 5;
+        EXPECT_EQ(t.logged("no dress material"), dresses) << level;
         EXPECT_EQ(t->prefs().get_int("TotalCash"), 500) << "still paid, level " << level;
     }
 }
