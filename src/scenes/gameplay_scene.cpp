@@ -487,6 +487,12 @@ void build_level(Build& b, int n) {
             a->play_automatically = true;
             road_bus->set_active(false);
             gm->ROADBUS = road_bus;
+            // The driving camera is off while the bus comes in: this one follows it to the stop.
+            gm->l1cam = handover_camera(
+                rt, root, "l1cam",
+                {{0, P.at(-30, -6, 8), P.at(-10, -2, 1)}, {5, P.at(6, -6, 5), P.at(18, 0, 1.5f)}},
+                5);
+            gm->l1cam->set_active(true);
             GameObject* tbus =
                 bus(b, root, "terminalbus", P.at(18, 0.2f), yaw_towards(P.at(0, 0), P.at(1, 0)));
             GameObject* bdoor = CityProps::group(rt, tbus, "busdoor", {1.27f, 1.4f, 3.0f});
