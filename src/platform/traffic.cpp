@@ -202,15 +202,10 @@ float Traffic::free_gap(const Car& car, float look, const std::vector<Obstacle>&
 void Traffic::fixed_update() {
     if (!roads || cars_.empty()) return;
     const float dt = runtime().time().fixed_delta_time;
-    if (watch_refresh_-- <= 0) {
-        watch_refresh_ = 50;
-        watched_.clear();
-        for (auto* v : runtime().find_components<VehicleController>())
-            watched_.push_back(&v->object());
-    }
     std::vector<Obstacle> others;
-    for (GameObject* o : watched_)
-        if (o->active_in_hierarchy() && !o->destroyed()) others.push_back({o->position(), 2.4f});
+    for (VehicleController* v : VehicleController::active())
+        if (&v->runtime() == &runtime() && !v->object().destroyed())
+            others.push_back({v->object().position(), 2.4f});
 
     for (Car& car : cars_) {
         if (car.lane < 0) continue;

@@ -66,8 +66,6 @@ class Traffic : public Behaviour {
     std::mt19937 rng_;
     std::vector<std::vector<int>> conflict_;  // per connector lane: lanes it crosses
     std::vector<int> conflict_index_;         // lane -> row in conflict_, -1 for road lanes
-    int watch_refresh_ = 0;
-    std::vector<GameObject*> watched_;
 };
 
 }  // namespace fl

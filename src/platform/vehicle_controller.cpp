@@ -3,6 +3,7 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/box_collider.hpp"
@@ -18,9 +19,21 @@ namespace {
 btVector3 bt(Vec3 v) {
     return {v.x, v.y, v.z};
 }
+std::vector<VehicleController*> g_active;
 }  // namespace
 
-VehicleController::~VehicleController() = default;
+VehicleController::~VehicleController() {
+    std::erase(g_active, this);
+}
+
+const std::vector<VehicleController*>& VehicleController::active() {
+    return g_active;
+}
+
+void VehicleController::on_enable() {
+    if (std::find(g_active.begin(), g_active.end(), this) == g_active.end())
+        g_active.push_back(this);
+}
 
 VehicleController* VehicleController::make_taxi(GameObject& object, const RaycastCarTuning& t) {
     auto* box = object.add<BoxCollider>();
@@ -129,6 +142,7 @@ void VehicleController::fixed_update() {
 
 void VehicleController::on_disable() {
     car_.reset();
+    std::erase(g_active, this);
 }
 
 }  // namespace fl

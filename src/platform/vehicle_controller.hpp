@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/behaviour.hpp"
 #include "engine/math.hpp"
@@ -52,7 +53,11 @@ class VehicleController : public Behaviour {
     // World pose of wheel 0 FL, 1 FR, 2 RL, 3 RR (for drawing).
     bool wheel_pose(int wheel, Vec3& position, Quat& rotation) const;
 
+    // Vehicles enabled on active objects, of every runtime (traffic watches them).
+    static const std::vector<VehicleController*>& active();
+
     void fixed_update() override;
+    void on_enable() override;
     void on_disable() override;
 
   private:

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/game_object.hpp"
+#include "engine/rigid_body.hpp"
+#include "platform/city_colliders.hpp"
 #include "platform/road_network.hpp"
+#include "platform/vehicle_controller.hpp"
 #include "support/test_runtime.hpp"
 
 namespace fl {
@@ -72,6 +78,47 @@ TEST(Traffic, KeepsToTheLanesForAMinuteWithoutCrashing) {
         moved += distance(start[i], cars[i].object->position()) > 50.0f;
     EXPECT_GT(moved, 20);
     EXPECT_GT(turned, 30);
+}
+
+TEST(Traffic, StopsBehindTheTaxiAndGoesOnWhenItLeaves) {
+    test::TestRuntime t;
+    auto roads =
+        std::make_shared<const RoadNetwork>(RoadNetwork::from_json(nlohmann::json::parse(R"({
+        "junctions": [{"id": "a", "pos": [0, 0]}, {"id": "b", "pos": [400, 0]}],
+        "roads": [{"id": "long", "from": "a", "to": "b"}]})")));
+    CityColliders::build(*t, *roads, nullptr);
+    auto* traffic = t->create("traffic")->add<Traffic>();
+    traffic->roads = roads;
+    traffic->max_cars = 1;
+    t.frames(1, 0.02);
+    ASSERT_EQ(traffic->cars().size(), 1u);
+    const Traffic::Car& car = traffic->cars()[0];
+    // Park the taxi 40 m ahead of the car along its way (round the turning loop at the
+    // end of the road if need be).
+    int lane = car.lane;
+    float s = car.s + 40.0f;
+    while (s > roads->lane(lane).path.length() - 5.0f) {
+        s -= roads->lane(lane).path.length();
+        lane = roads->lane(lane).next.front();
+        s = std::max(s, 5.0f);
+    }
+    const btVector3 at = roads->lane(lane).path.point_at(s);
+    const btVector3 dir = roads->lane(lane).path.direction_at(s);
+    GameObject* taxi = t->create("taxi");
+    taxi->local_position = {at.x(), 0.6f, at.z()};
+    taxi->local_rotation = Quat::look_rotation({dir.x(), 0, dir.z()});
+    VehicleController::make_taxi(*taxi);
+    t->input().set_key(Key::Space, true);  // handbrake on, parked
+    t.seconds(20, 0.02);
+    ASSERT_EQ(car.lane, lane) << "the car got past the parked taxi";
+    EXPECT_LT(car.speed, 0.1f);
+    EXPECT_GT(s - car.s, 4.4f);   // bumpers apart
+    EXPECT_LT(s - car.s, 12.0f);  // but queued up close
+    // The taxi leaves the road: the car drives on.
+    taxi->get<RigidBody>()->set_kinematic(true);
+    taxi->set_position({at.x(), 0.6f, at.z() + 30.0f});
+    t.seconds(3, 0.02);
+    EXPECT_GT(car.speed, 3.0f);
 }
 
 TEST(Traffic, SameSeedSameTraffic) {
