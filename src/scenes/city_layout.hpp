@@ -1,6 +1,15 @@
 #pragma once
 // The city the levels are played in: its road network (the city asset) and the ten fares'
 // places (the level asset), with start points and drop-off points snapped to the lanes.
+//
+// Level asset (JSON, metres on the ground plane x/z):
+//   {"levels": [ {"n": 1,
+//       "pickup":  {"at": [x, z], "toward": [x, z], "landmark": "bus_terminal",
+//                   "landmark_pos": [x, z], "landmark_size": [w, h, d], "landmark_yaw": deg},
+//       "dropoff": {"at": [x, z], "toward": [x, z], ...the same landmark fields} }, ... ten ]}
+// "at" must lie on a street; "toward" is a point ahead that picks the lane's direction (the
+// taxi faces it at the start; the drop-off lies on the lane the taxi arrives by). Without it
+// a drop-off takes the side of the street the taxi reaches first.
 #include <array>
 #include <memory>
 #include <string>
