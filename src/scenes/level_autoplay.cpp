@@ -20,7 +20,10 @@ using Json = nlohmann::ordered_json;
 
 LevelAutoplay::LevelAutoplay(Runtime& rt, bool quit_on_menu)
     : rt_(rt), quit_on_menu_(quit_on_menu) {
-    rt_.scenes().on_loaded([this](const std::string& name) { on_scene(name); });
+    // The scene manager keeps its observers; a bot that went first must not be called.
+    rt_.scenes().on_loaded([this, alive = std::weak_ptr<int>(alive_)](const std::string& name) {
+        if (!alive.expired()) on_scene(name);
+    });
     if (rt_.scenes().active_name() == "Gameplay") scene_fresh_ = true;
 }
 

@@ -2,6 +2,7 @@
 // Plays the gameplay scene as a player would: waits for the mission panel and presses OK,
 // hands the taxi to the autopilot to reach the drop-off zone, waits for the completion panel
 // and presses "next", level after level, until the menu comes back.
+#include <memory>
 #include <string>
 
 namespace fl {
@@ -16,7 +17,9 @@ class LevelAutoplay {
     // Game seconds the taxi may stand at the end of its route outside the drop-off zone.
     static constexpr double kArrivedGrace = 5.0;
 
-    LevelAutoplay(Runtime& rt, bool quit_on_menu);
+    explicit LevelAutoplay(Runtime& rt, bool quit_on_menu);
+    LevelAutoplay(const LevelAutoplay&) = delete;
+    LevelAutoplay& operator=(const LevelAutoplay&) = delete;
 
     // Once per frame, after the frame's updates.
     void tick();
@@ -34,6 +37,7 @@ class LevelAutoplay {
 
     Runtime& rt_;
     bool quit_on_menu_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     Step step_ = Step::Idle;
     int level_ = 0;
     int completed_ = 0;
