@@ -96,6 +96,7 @@ FL_BENCH(BM_DecodeOnly);
 // Prints the usual table, then the ratios of the medians.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    RatioReporter() : ConsoleReporter(::isatty(1) ? OO_Defaults : OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs)
             if (r.aggregate_name == "median")
