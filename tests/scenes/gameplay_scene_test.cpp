@@ -297,3 +297,36 @@ TEST_F(GameplayScene, AutoplayGivesUpClearlyWhenTheZoneCannotBeEntered) {
 
 }  // namespace
 }  // namespace fl
+
+namespace fl {
+namespace {
+
+// Everything the scripts switch is wired in the scene, for every level.
+TEST_F(GameplayScene, EveryReferenceTheScriptsUseIsWired) {
+    start(1);
+    for (const char* name :
+         {"mareezcam", "level8endcam", "bankgirl",     "banker",   "doctor",     "poepl3",
+          "pepl1",     "stoppoint5",   "vipman",       "labou8",   "PLANE",      "hotelcam1",
+          "hotelcam2", "hotelitem",    "manpassnger1", "carsitem", "passngser3", "CAMFISH4",
+          "student5",  "camf5nsh",     "cam4",         "langra",   "langracam",  "GIRLENTERCAR",
+          "TARNCAM1",  "TARNCAM2",     "tarncam3",     "tarncam4", "FEMEL1",     "fadepanel",
+          "busdoor"})
+        EXPECT_NE(lm().ref(name), nullptr) << name;
+    for (const char* name :
+         {"completepanel", "Victorypanel", "bgsound", "muscon", "muscioff", "terminamusc",
+          "drvcanvas1", "DRVCANVAS", "fxcam", "pauseMenu", "doorcam", "terminacam", "drvcam",
+          "ROADBUS", "terminalbus", "loadingPanel", "settingpanel", "instructionpanel", "reward2x"})
+        EXPECT_NE(gm().ref(name), nullptr) << name;
+    EXPECT_TRUE(gm().instruction && gm().totalCoins && gm().EANTTEXT && gm().coinCounterText);
+    EXPECT_GE(gm().femaleMaterials.size(), 5u);
+    EXPECT_GE(gm().maleMaterils.size(), 10u);
+    EXPECT_EQ(lm().levels.size(), 10u);
+    EXPECT_EQ(lm().startPos.size(), 10u);
+    ASSERT_NE(gm().carData, nullptr);
+    EXPECT_EQ(lm().players.size(), gm().carData->cars.size());
+    for (GameObject* taxi : lm().players) EXPECT_GE(taxi->child_count(), 13u) << taxi->name;
+    EXPECT_NE(gm().completepanel->child(0), nullptr);
+}
+
+}  // namespace
+}  // namespace fl
