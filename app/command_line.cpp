@@ -15,6 +15,8 @@
 #define FARELINE_HAS_SAVE_COMMAND 1
 #endif
 #include "scenes/game_scenes.hpp"
+#include "state/catalogue.hpp"
+#include "state/catalogue_error.hpp"
 #ifdef FARELINE_HAS_RENDER
 #include "render/window_backend.hpp"
 #endif
@@ -157,6 +159,13 @@ int run(const std::vector<std::string>& args) {
     if (!o) {
         std::cerr << "fareline: " << error << " (see fareline --help)\n";
         return 2;
+    }
+    // A broken authored catalogue stops the game before anything opens.
+    try {
+        Catalogue::shared();
+    } catch (const CatalogueError& e) {
+        std::cerr << "fareline: " << e.what() << "\n";
+        return 1;
     }
     return o->headless ? run_headless(*o) : run_window(*o);
 }

@@ -283,7 +283,8 @@ void build_main_panel(Runtime& rt, MenuScene& s) {
     }};
     for (std::size_t i = 0; i < games.size(); ++i) {
         promo->games[i] = links.promotions[i].url;
-        auto [handler, fn] = games[i];
+        const auto handler = games[i].first;
+        const auto fn = games[i].second;
         button(
             rt, c, std::string("Game") + std::to_string(i + 1),
             Place::anchored(0.5f, 1, 520, 60, 0, -120 - 66.0f * static_cast<float>(i)),
