@@ -15,6 +15,7 @@
 #include "engine/scene_manager.hpp"
 #include "engine/sphere_collider.hpp"
 #include "level/dress_update.hpp"
+#include "level/drop_guide.hpp"
 #include "level/game_manager.hpp"
 #include "level/level_manager.hpp"
 #include "level/rotate.hpp"
@@ -302,6 +303,24 @@ void build_shared(Build& b) {
     }
     fx->set_active(false);
     gm->fxcam = fx;
+
+    // The arrow that points the way to the drop-off while driving.
+    GameObject* guide = rt.create("DropGuide");
+    GameObject* arrow = CityProps::group(rt, guide, "Arrow");
+    auto green = CityProps::material("guide_arrow", Color::rgb(70, 230, 110));
+    green->shader = "Unlit";
+    CityProps::prop(rt, arrow, "Shaft", MeshShape::Box, {0, 0, -0.3f}, {0.35f, 0.12f, 1.2f}, green);
+    CityProps::prop(rt, arrow, "HeadL", MeshShape::Box, {-0.22f, 0, 0.35f}, {0.18f, 0.12f, 0.9f},
+                    green, {0, 40, 0});
+    CityProps::prop(rt, arrow, "HeadR", MeshShape::Box, {0.22f, 0, 0.35f}, {0.18f, 0.12f, 0.9f},
+                    green, {0, -40, 0});
+    // Raised at the tail so the chase camera sees its face, not its edge.
+    arrow->local_rotation = Quat::euler(-30, 0, 0);
+    arrow->local_scale = {1.6f, 1.6f, 1.6f};
+    arrow->set_active(false);
+    auto* pointer = guide->add<DropGuide>();
+    pointer->arrow = arrow;
+    pointer->height = 2.6f;
 
     // Level set-up.
     GameObject* lmo = rt.create("LevelManager");

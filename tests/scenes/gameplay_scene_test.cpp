@@ -330,3 +330,28 @@ TEST_F(GameplayScene, EveryReferenceTheScriptsUseIsWired) {
 
 }  // namespace
 }  // namespace fl
+
+namespace fl {
+namespace {
+
+TEST_F(GameplayScene, GuideArrowPointsAtTheDropOffOnlyWhileDriving) {
+    start(9);
+    GameObject* guide = t->find("DropGuide");
+    ASSERT_NE(guide, nullptr);
+    GameObject* arrow = guide->child(0);
+    t.seconds(1);
+    EXPECT_FALSE(arrow->active_self()) << "not during the pick-up";
+    take_the_fare();
+    t.frames(2);
+    ASSERT_TRUE(arrow->active_self());
+    GameObject* zone = t->find_with_tag("DROP");
+    Vec3 to = zone->position() - guide->position();
+    to.y = 0;
+    EXPECT_GT(guide->forward().dot(to.normalized()), 0.99f);
+    enter_drop_zone(lm(), *t);
+    t.frames(2);
+    EXPECT_FALSE(arrow->active_self());
+}
+
+}  // namespace
+}  // namespace fl

@@ -1,0 +1,21 @@
+#pragma once
+// An arrow floating over the player taxi that points at the active drop-off zone while the
+// player drives, so the fare can be found in the streets.
+#include "engine/behaviour.hpp"
+
+namespace fl {
+
+class GameObject;
+
+class DropGuide : public Behaviour {
+  public:
+    GameObject* arrow = nullptr;  // the drawn arrow (a child); hidden when there is nothing to show
+    float height = 3.2f;
+
+    void late_update() override;
+
+  private:
+    GameObject* zone_ = nullptr;
+};
+
+}  // namespace fl
