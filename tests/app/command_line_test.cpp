@@ -1,0 +1,112 @@
+// The program's automation interface: exit codes, JSON lines, the prefs tool.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace fl {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string out;
+};
+
+// Runs the program with a shell-quoted argument string; stdout captured, stderr with it when
+// asked.
+Result run(const std::string& args, bool with_stderr = false) {
+    std::string cmd =
+        std::string("'") + FARELINE_BINARY + "' " + args + (with_stderr ? " 2>&1" : " 2>/dev/null");
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    int raw = pclose(p);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
+}
+
+struct CliTest : ::testing::Test {
+    fs::path dir;
+    std::string d;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("fareline-cli-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        d = " --data-dir '" + dir.string() + "'";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(CliTest, BadUsageExitsTwoWithOneLine) {
+    for (const char* args : {"--bogus", "--frames", "--frames -3", "--seconds x", "--size 12",
+                             "prefs", "prefs set OnlyKey", "prefs frobnicate"}) {
+        Result r = run(std::string(args) + d, true);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << ": " << r.out;
+    }
+    EXPECT_EQ(run("--help").status, 0);
+    EXPECT_NE(run("--version").out.find("fareline"), std::string::npos);
+}
+
+TEST_F(CliTest, HeadlessRunPrintsOneJsonObjectPerLine) {
+    Result r = run("--headless --frames 60" + d);
+    ASSERT_EQ(r.status, 0);
+    std::istringstream in(r.out);
+    int lines = 0;
+    bool scene = false;
+    for (std::string line; std::getline(in, line); ++lines) {
+        auto e = nlohmann::json::parse(line);
+        ASSERT_TRUE(e.contains("t") && e.contains("event")) << line;
+        EXPECT_EQ(line.rfind("{\"t\":", 0), 0u) << "time comes first: " << line;
+        if (e["event"] == "scene" && e["name"] == "Splash") scene = true;
+    }
+    EXPECT_GT(lines, 0);
+    EXPECT_TRUE(scene);
+    EXPECT_EQ(run("--headless --frames 5 --scene Nowhere" + d).status, 1);
+}
+
+TEST_F(CliTest, PrefsToolReadsAndWritesTheGamesStore) {
+    ASSERT_EQ(run("prefs set TotalCash 1700" + d).status, 0);
+    ASSERT_EQ(run("prefs set-string GameStarter true" + d).status, 0);
+    EXPECT_EQ(run("prefs get TotalCash" + d).out, "1700\n");
+    EXPECT_EQ(run("prefs get GameStarter" + d).out, "true\n");
+    EXPECT_EQ(run("prefs get Missing" + d).out, "0\n");
+    EXPECT_EQ(run("prefs set TotalCash 99999999999" + d).status, 1);
+    auto all = nlohmann::json::parse(run("prefs list" + d).out);
+    EXPECT_EQ(all["TotalCash"], 1700);
+    // The game sees what the tool wrote: past the privacy panel, the splash goes on to the menu.
+    EXPECT_NE(run("--headless --seconds 10" + d).out.find("\"name\":\"mainmenu\""),
+              std::string::npos);
+    ASSERT_EQ(run("prefs clear" + d).status, 0);
+    EXPECT_EQ(nlohmann::json::parse(run("prefs list" + d).out).size(), 0u);
+}
+
+TEST_F(CliTest, BrokenCatalogueAssetStopsStartUpNamingFileAndProblem) {
+    fs::path assets = dir / "assets";
+    fs::create_directories(assets);
+    std::ofstream(assets / "vehicle_catalogue.json") << "{\"cars\": 3}";
+    std::string cmd = "env FARELINE_ASSETS='" + assets.string() + "' '" + FARELINE_BINARY +
+                      "' --headless --frames 5" + d + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    int raw = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_NE(out.find("vehicle_catalogue.json"), std::string::npos) << out;
+    EXPECT_NE(out.find("currentVehicle"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace fl
