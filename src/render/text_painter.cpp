@@ -35,11 +35,12 @@ TextLayout::Result TextPainter::draw(UiBatcher& batcher, std::string_view text, 
     for (const auto& g : result.glyphs) cache_->glyph(g.codepoint, result.size);
     upload();
     for (const auto& g : result.glyphs) {
-        const auto& gl = cache_->glyph(g.codepoint, result.size);
-        if (gl.width == 0) continue;
-        batcher.glyph(x + g.x + static_cast<float>(gl.x0), y + g.y + static_cast<float>(gl.y0),
-                      static_cast<float>(gl.width), static_cast<float>(gl.height), atlas_, gl.u0,
-                      gl.v0, gl.u1, gl.v1, color);
+        const auto& glyph = cache_->glyph(g.codepoint, result.size);
+        if (glyph.width == 0) continue;
+        batcher.glyph(x + g.x + static_cast<float>(glyph.x0),
+                      y + g.y + static_cast<float>(glyph.y0), static_cast<float>(glyph.width),
+                      static_cast<float>(glyph.height), atlas_, glyph.u0, glyph.v0, glyph.u1,
+                      glyph.v1, color);
     }
     return result;
 }

@@ -23,6 +23,7 @@
 #include "render/gl_functions.hpp"
 #include "render/input_feeder.hpp"
 #include "render/input_script.hpp"
+#include "render/script_player.hpp"
 #include "render/ui_renderer.hpp"
 #include "render/window.hpp"
 #include "render/world_renderer.hpp"
@@ -159,7 +160,6 @@ int WindowBackend::run(Runtime& runtime) {
     using Clock = std::chrono::steady_clock;
     InputFeeder feeder(runtime.input());
     InputScript script;
-    int status = 0;
     if (!s.options.script.empty()) {
         std::string error;
         if (!script.load(s.options.script, error)) {
@@ -167,21 +167,15 @@ int WindowBackend::run(Runtime& runtime) {
             return 1;
         }
     }
+    ScriptPlayer player(std::move(script), feeder, runtime);
+    int status = 0;
     const int frame_budget = s.options.bench_frames > 0 ? s.options.bench_frames : s.options.frames;
     const bool pace = s.options.fixed_step == 0;
     std::vector<double> frame_ms;
-    std::vector<std::function<void()>> next_frame;
-    std::string shot_file;
     bool stop = false;
     int frame = 0;
     double elapsed = 0;
     auto last = Clock::now();
-
-    auto click_at = [&](Vec2 pixels) {
-        feeder.pointer(pixels);
-        feeder.mouse_button(true);
-        next_frame.push_back([&feeder] { feeder.mouse_button(false); });
-    };
 
     while (!stop) {
         auto frame_start = Clock::now();
@@ -191,8 +185,6 @@ int WindowBackend::run(Runtime& runtime) {
         feeder.set_sizes(ww, wh, s.width, s.height);
         runtime.app().set_screen_size(s.width, s.height);
 
-        for (auto& f : next_frame) f();
-        next_frame.clear();
         SDL_Event e;
         while (SDL_PollEvent(&e) != 0) {
             if (e.type == SDL_QUIT) runtime.quit();
@@ -205,60 +197,7 @@ int WindowBackend::run(Runtime& runtime) {
             }
             feeder.handle(e);
         }
-        for (const auto& a : script.due(elapsed, frame)) {
-            using K = InputScript::Kind;
-            Vec2 p = feeder.to_pixels(a.x, a.y);
-            switch (a.kind) {
-                case K::Click:
-                    click_at(p);
-                    break;
-                case K::Down:
-                    feeder.pointer(p);
-                    feeder.mouse_button(true);
-                    break;
-                case K::Up:
-                    feeder.pointer(p);
-                    feeder.mouse_button(false);
-                    break;
-                case K::Move:
-                    feeder.pointer(p);
-                    break;
-                case K::Key:
-                case K::KeyDown:
-                case K::KeyUp: {
-                    auto key = InputFeeder::map_key(SDL_GetKeyFromName(a.name.c_str()));
-                    if (!key) {
-                        std::fprintf(stderr, "fareline: script: the game reads no key '%s'\n",
-                                     a.name.c_str());
-                        status = 1;
-                        break;
-                    }
-                    Key k = *key;
-                    feeder.key(k, a.kind != K::KeyUp);
-                    if (a.kind == K::Key)
-                        next_frame.push_back([&feeder, k] { feeder.key(k, false); });
-                    break;
-                }
-                case K::Press: {
-                    GameObject* o = runtime.find(a.name);
-                    RectTransform* rt = o != nullptr ? o->get<RectTransform>() : nullptr;
-                    if (rt == nullptr) {
-                        std::fprintf(stderr, "fareline: script: no active UI object '%s'\n",
-                                     a.name.c_str());
-                        status = 1;
-                        break;
-                    }
-                    click_at(rt->screen_rect().center());
-                    break;
-                }
-                case K::Screenshot:
-                    shot_file = a.name;
-                    break;
-                case K::Quit:
-                    runtime.quit();
-                    break;
-            }
-        }
+        player.before_frame(elapsed, frame);
 
         double dt = s.options.fixed_step;
         if (dt <= 0) {
@@ -274,6 +213,7 @@ int WindowBackend::run(Runtime& runtime) {
         ++frame;
         elapsed += dt;
 
+        std::string shot_file = player.take_screenshot();
         if (frame_budget > 0 && frame == frame_budget && !s.options.screenshot.empty())
             shot_file = s.options.screenshot;
         if (!shot_file.empty()) {
@@ -281,7 +221,6 @@ int WindowBackend::run(Runtime& runtime) {
                 std::fprintf(stderr, "fareline: cannot write %s\n", shot_file.c_str());
                 status = 1;
             }
-            shot_file.clear();
         }
         if (s.options.bench_frames > 0) gl.Finish();
         s.window.swap();
@@ -324,7 +263,7 @@ int WindowBackend::run(Runtime& runtime) {
             s.world.scene().draw_calls(), s.window.renderer_name().c_str());
         std::fflush(stdout);
     }
-    return status;
+    return player.failed() ? 1 : status;
 }
 
 }  // namespace fl::render

@@ -13,6 +13,7 @@
 #include "engine/slider.hpp"
 #include "engine/ui_event_system.hpp"
 #include "render/input_feeder.hpp"
+#include "render/script_player.hpp"
 #include "scenes/ui_builder.hpp"
 
 namespace fl::render {
@@ -173,6 +174,46 @@ TEST_F(WindowBackendTest, MouseClickReachesButtonThroughFeeder) {
     send(SDL_MOUSEBUTTONDOWN, 160, 270);
     send(SDL_MOUSEBUTTONUP, 160, 270);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WindowBackendTest, ScriptClicksPressesAndHoldsKeysFrameByFrame) {
+    GameObject* canvas = ui::canvas(*runtime, "Canvas");
+    int clicks = 0;
+    ui::button(*runtime, canvas, "Corner", Place::at(320, 540, 400, 200), "", "go",
+               [&] { ++clicks; });
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(
+        script.parse("0 press Corner\n0 key P\nf2 click 160 90\nf3 keydown Up\n"
+                     "f5 press Nowhere\nf6 screenshot end.png\n",
+                     error))
+        << error;
+    InputFeeder feeder(runtime->input());
+    feeder.set_sizes(640, 360, 640, 360);
+    ScriptPlayer player(std::move(script), feeder, *runtime);
+    Input& in = runtime->input();
+    std::vector<std::string> shots;
+    for (int f = 0; f < 8; ++f) {
+        player.before_frame(f / 60.0, f);
+        if (f == 0) {
+            EXPECT_TRUE(in.key_down(Key::P));
+        }
+        if (f == 1) {
+            EXPECT_TRUE(in.key_up(Key::P)) << "a key press lasts one frame";
+        }
+        if (f == 4) {
+            EXPECT_TRUE(in.key(Key::Up)) << "held until its keyup";
+        }
+        if (auto shot = player.take_screenshot(); !shot.empty()) shots.push_back(shot);
+        runtime->frame(1.0 / 60.0);
+        if (f == 1) {
+            EXPECT_EQ(clicks, 1) << "press NAME clicks the object";
+        }
+    }
+    EXPECT_EQ(clicks, 2) << "click X Y in window pixels hits the same button";
+    EXPECT_TRUE(player.failed()) << "no object named Nowhere";
+    EXPECT_EQ(shots, std::vector<std::string>{"end.png"});
+    EXPECT_TRUE(player.finished());
 }
 
 TEST_F(WindowBackendTest, FadedObstacleLetsTheCarShowThrough) {
