@@ -8,22 +8,15 @@ namespace fl::render {
 
 #define FL_GL_FUNCTIONS(X)                                       \
     X(PFNGLGETSTRINGPROC, GetString)                             \
-    X(PFNGLGETINTEGERVPROC, GetIntegerv)                         \
-    X(PFNGLGETERRORPROC, GetError)                               \
     X(PFNGLVIEWPORTPROC, Viewport)                               \
     X(PFNGLSCISSORPROC, Scissor)                                 \
     X(PFNGLCLEARCOLORPROC, ClearColor)                           \
-    X(PFNGLCLEARDEPTHPROC, ClearDepth)                           \
     X(PFNGLCLEARPROC, Clear)                                     \
     X(PFNGLENABLEPROC, Enable)                                   \
     X(PFNGLDISABLEPROC, Disable)                                 \
-    X(PFNGLBLENDFUNCPROC, BlendFunc)                             \
     X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)             \
     X(PFNGLDEPTHFUNCPROC, DepthFunc)                             \
     X(PFNGLDEPTHMASKPROC, DepthMask)                             \
-    X(PFNGLCOLORMASKPROC, ColorMask)                             \
-    X(PFNGLCULLFACEPROC, CullFace)                               \
-    X(PFNGLFRONTFACEPROC, FrontFace)                             \
     X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                     \
     X(PFNGLFINISHPROC, Finish)                                   \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                         \
@@ -34,16 +27,13 @@ namespace fl::render {
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                     \
     X(PFNGLBINDBUFFERPROC, BindBuffer)                           \
     X(PFNGLBUFFERDATAPROC, BufferData)                           \
-    X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                     \
     X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                 \
     X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)           \
     X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                 \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)         \
-    X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)         \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                           \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                       \
-    X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)     \
     X(PFNGLCREATESHADERPROC, CreateShader)                       \
     X(PFNGLSHADERSOURCEPROC, ShaderSource)                       \
     X(PFNGLCOMPILESHADERPROC, CompileShader)                     \

@@ -106,6 +106,12 @@ void main() { o_color = vec4(1.0); }
 
 }  // namespace
 
+SceneRenderer::~SceneRenderer() {
+    if (!gl.loaded()) return;
+    if (shadow_fbo_ != 0) gl.DeleteFramebuffers(1, &shadow_fbo_);
+    if (shadow_texture_ != 0) gl.DeleteTextures(1, &shadow_texture_);
+}
+
 bool SceneRenderer::init(ShaderProgram::Dialect dialect, int shadow_map_size, std::string& error) {
     if (!lit_.build(kLitVertex, kLitFragment, dialect, error)) return false;
     if (!depth_.build(kDepthVertex, kDepthFragment, dialect, error)) return false;

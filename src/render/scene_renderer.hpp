@@ -54,6 +54,11 @@ class SceneRenderer {
         float shadow_range = 40;  // half-size of the square the shadow map covers
     };
 
+    SceneRenderer() = default;
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
     bool init(ShaderProgram::Dialect dialect, int shadow_map_size, std::string& error);
     void render(const View& view, const Lighting& lighting, const std::vector<Item>& items);
 

@@ -45,6 +45,13 @@ constexpr int kRoundedSize = 64;
 
 }  // namespace
 
+UiBatcher::~UiBatcher() {
+    if (vao_ != 0 && gl.loaded()) {
+        gl.DeleteVertexArrays(1, &vao_);
+        gl.DeleteBuffers(1, &vbo_);
+    }
+}
+
 bool UiBatcher::init(ShaderProgram::Dialect dialect, std::string& error) {
     if (!program_.build(kVertex, kFragment, dialect, error)) return false;
     const std::uint8_t white[4] = {255, 255, 255, 255};

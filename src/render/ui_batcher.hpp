@@ -22,6 +22,7 @@ class UiBatcher {
     };
 
     UiBatcher() = default;
+    ~UiBatcher();
     UiBatcher(const UiBatcher&) = delete;
     UiBatcher& operator=(const UiBatcher&) = delete;
 

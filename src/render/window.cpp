@@ -50,27 +50,42 @@ Window::OpenResult Window::open(const WindowOptions& options, const std::string&
         return OpenResult::NoDisplay;
     }
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    // Desktop GL 3.3 core, or GLES 3.0 where that is what the device has; the shaders are
+    // written for both.
+    bool want_es = options.gles;
+#if defined(__ANDROID__)
+    want_es = true;
+#endif
+    for (int attempt = 0; attempt < 2 && context_ == nullptr; ++attempt) {
+        es_ = attempt == 0 ? want_es : !want_es;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            es_ ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es_ ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.width, options.height, flags);
-    if (window_ == nullptr) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        close();
-        return OpenResult::Failed;
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options.width, options.height, flags);
+        if (window_ == nullptr) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            close();
+            return OpenResult::Failed;
+        }
+        context_ = SDL_GL_CreateContext(window_);
+        if (context_ == nullptr) {
+            // The window's pixel format belongs to the API it was made for: start over.
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+        }
     }
-    context_ = SDL_GL_CreateContext(window_);
     if (context_ == nullptr) {
-        error = std::string("cannot get an OpenGL 3.3 core context: ") + SDL_GetError();
+        error = std::string("cannot get an OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError();
         close();
         return OpenResult::Failed;
     }

@@ -29,6 +29,8 @@ class Window {
     bool offscreen() const { return offscreen_; }
     const std::string& video_driver() const { return driver_; }
     const std::string& renderer_name() const { return renderer_; }
+    /// The context is OpenGL ES 3.0 rather than desktop GL 3.3 core.
+    bool es() const { return es_; }
     SDL_Window* handle() const { return window_; }
 
   private:
@@ -36,6 +38,7 @@ class Window {
     void* context_ = nullptr;
     bool offscreen_ = false;
     bool sdl_video_ = false;
+    bool es_ = false;
     std::string driver_;
     std::string renderer_;
 };

@@ -99,6 +99,9 @@ void WindowBackend::close() {
     impl_->window.close();
 }
 
+bool WindowBackend::es() const {
+    return impl_->window.es();
+}
 int WindowBackend::width() const {
     return impl_->width;
 }
@@ -121,8 +124,8 @@ WindowBackend::Status WindowBackend::open(const WindowOptions& options, std::str
             return Status::Failed;
     }
     s.window.drawable_size(s.width, s.height);
-    if (!s.world.init(ShaderProgram::Dialect::Desktop, 1024, error) ||
-        !s.ui.init(ShaderProgram::Dialect::Desktop, error)) {
+    auto dialect = s.window.es() ? ShaderProgram::Dialect::Es : ShaderProgram::Dialect::Desktop;
+    if (!s.world.init(dialect, 1024, error) || !s.ui.init(dialect, error)) {
         s.window.close();
         return Status::Failed;
     }

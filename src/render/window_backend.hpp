@@ -42,6 +42,9 @@ class WindowBackend {
     Status open(const WindowOptions& options, std::string& error);
     void close();
 
+    /// Whether drawing goes through OpenGL ES 3.0 rather than desktop GL.
+    bool es() const;
+
     /// Drawable size in pixels.
     int width() const;
     int height() const;

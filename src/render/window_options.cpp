@@ -34,6 +34,8 @@ bool WindowOptions::parse(const std::vector<std::string>& args, WindowOptions& o
             out.allow_offscreen = true;
         } else if (a == "--no-vsync") {
             out.vsync = false;
+        } else if (a == "--gles") {
+            out.gles = true;
         } else if (a == "--mute") {
             out.mute = true;
         } else if (a == "--size") {

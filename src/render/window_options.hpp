@@ -13,6 +13,8 @@ struct WindowOptions {
     /// Accept SDL's offscreen driver (nothing visible) instead of treating it as no display.
     bool allow_offscreen = false;
     bool vsync = true;
+    /// Ask for an OpenGL ES 3.0 context (phones; also tried when desktop GL 3.3 is missing).
+    bool gles = false;
     bool mute = false;
     /// Write a PNG of frame `frames` to this file and stop.
     std::string screenshot;

@@ -22,13 +22,15 @@ namespace {
 // A street corner with a canvas over it, drawn through the real runtime.
 class WindowBackendTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        WindowOptions options;
+    WindowBackendTest() {
         options.width = 640;
         options.height = 360;
         options.allow_offscreen = true;
         options.vsync = false;
         options.mute = true;
+    }
+
+    void SetUp() override {
         std::string error;
         if (backend.open(options, error) != WindowBackend::Status::Ok)
             GTEST_SKIP() << "no GL context: " << error;
@@ -77,9 +79,19 @@ class WindowBackendTest : public ::testing::Test {
         backend.render(*runtime);
     }
 
+    WindowOptions options;
     WindowBackend backend;
     std::filesystem::path dir;
     std::unique_ptr<Runtime> runtime;
+};
+
+// The phone path: the same drawing through an OpenGL ES 3.0 context.
+class EsBackendTest : public WindowBackendTest {
+  protected:
+    void SetUp() override {
+        options.gles = true;
+        WindowBackendTest::SetUp();
+    }
 };
 
 void keep(const Screenshot& shot, const std::string& name) {
@@ -126,6 +138,23 @@ TEST_F(WindowBackendTest, DrawsWorldAndCanvasInScreenPixels) {
     const auto* sky = shot.pixel(600, 60);
     EXPECT_GT(sky[2], sky[0]);
     (void)play;
+}
+
+TEST_F(EsBackendTest, DrawsTheStreetThroughGles) {
+    if (!backend.es()) GTEST_SKIP() << "this driver offers no OpenGL ES context";
+    street();
+    GameObject* canvas = ui::canvas(*runtime, "Canvas");
+    ui::text(*runtime, canvas, "Title", Place::anchored(0.5f, 1, 1000, 100, 0, -50),
+             "PICK UP THE PASSENGER", 48);
+    frame();
+    auto shot = backend.capture();
+    keep(shot, "backend_street_es");
+    auto white = [](const std::uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+    EXPECT_GT(count(shot, 100, 5, 540, 45, white), 300) << "title glyphs";
+    const auto* sky = shot.pixel(600, 60);
+    EXPECT_GT(sky[2], sky[0]);
+    const auto* grass = shot.pixel(600, 300);
+    EXPECT_GT(grass[1], grass[2]) << "lit grass in the foreground";
 }
 
 TEST_F(WindowBackendTest, ButtonLooksFollowState) {
