@@ -124,7 +124,8 @@ TextLayout::Result TextLayout::layout(const Font& font, std::string_view utf8, f
     result.size = style.size;
     if (!font.loaded()) return result;
     auto cps = decode_utf8(utf8);
-    float size = style.size;
+    // Whole pixels, the sizes glyphs are rasterised at, so spacing matches their images.
+    float size = std::max(1.0f, std::round(style.size));
     if (style.best_fit) {
         // Largest whole size in [min, max] that fits; the minimum when none does.
         int lo = static_cast<int>(std::ceil(std::max(1.0f, style.best_fit_min)));
