@@ -1,4 +1,5 @@
 #include "scenes/gameplay_scene.hpp"
+#include "scenes/save_manager_object.hpp"
 
 #include <cmath>
 #include <memory>
@@ -667,6 +668,7 @@ void build_gameplay_scene(SceneBuild& sb) {
     auto b = std::make_shared<Build>(sb.runtime);
     sb.step(
         [b] {
+            make_save_manager(b->rt);
             try {
                 b->city = CityLayout::shared();
             } catch (const std::exception& e) {

@@ -1,4 +1,5 @@
 #include "scenes/mainmenu_scene.hpp"
+#include "scenes/save_manager_object.hpp"
 
 #include <array>
 #include <memory>
@@ -609,6 +610,7 @@ void build_mainmenu_scene(SceneBuild& b) {
     // The controllers come first so that the menu's first frame (which resets the car on
     // show) runs before the customiser's.
     b.step([&rt, s] {
+        make_save_manager(rt);
         s->menu = rt.create("MainMenu")->add<mainmenu>();
         s->menu->links = Links::build(rt.log());
         s->garage = rt.create("Garage")->add<carcustems>();

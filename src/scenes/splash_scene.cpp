@@ -7,6 +7,7 @@
 #include "engine/scene_manager.hpp"
 #include "frontend/links.hpp"
 #include "frontend/splash.hpp"
+#include "scenes/save_manager_object.hpp"
 #include "scenes/ui_builder.hpp"
 
 namespace fl {
@@ -66,6 +67,7 @@ void build_splash_scene(SceneBuild& b) {
     // The behaviour first, so the buttons can be bound to it as they are made.
     auto splash = std::make_shared<Splash*>(nullptr);
     b.step([&rt, splash] {
+        make_save_manager(rt);
         GameObject* cam = rt.create("Main Camera");
         cam->add<Camera>()->background = kNight;
         GameObject* o = rt.create("Splash");

@@ -3,6 +3,9 @@
 // handler name, step frames, read objects and preferences.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -23,10 +26,20 @@ inline constexpr double kStep = 1.0 / 60.0;
 class MenuFixture : public ::testing::Test {
   protected:
     MenuFixture() {
-        RuntimeOptions o;
-        o.in_memory_prefs = true;
-        o.log_to_stderr = false;
+        // A data folder of the test's own, never the player's.
+        static int counter = 0;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("fareline-menu-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        RuntimeOptions o = RuntimeOptions::for_tests();
+        o.data_dir = dir_.string();
         rt = make_runtime(std::move(o));
+    }
+    ~MenuFixture() override {
+        rt.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
     }
 
     // The build's scene order; "Gameplay" is an empty stand-in: these tests only need it
@@ -87,6 +100,7 @@ class MenuFixture : public ::testing::Test {
     mainmenu& menu() { return *mainmenu::Instance; }
     carcustems& garage() { return *carcustems::Instance; }
 
+    std::filesystem::path dir_;
     std::unique_ptr<Runtime> rt;
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 // A runtime for tests: preferences in memory, log lines captured, fixed frames.
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,10 +13,29 @@
 namespace fl::test {
 
 struct TestRuntime {
-    explicit TestRuntime(RuntimeOptions o = RuntimeOptions::for_tests())
-        : rt(std::make_unique<Runtime>(o)) {
+    explicit TestRuntime(RuntimeOptions o = RuntimeOptions::for_tests()) {
+        // Never the player's own data folder: a fresh one per runtime.
+        if (o.data_dir.empty()) {
+            static int counter = 0;
+            own_dir =
+                std::filesystem::temp_directory_path() /
+                ("fareline-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+            std::filesystem::remove_all(own_dir);
+            std::filesystem::create_directories(own_dir);
+            o.data_dir = own_dir.string();
+        }
+        rt = std::make_unique<Runtime>(o);
         rt->log().add_sink([this](LogLevel, const std::string& t) { lines.push_back(t); });
     }
+    ~TestRuntime() {
+        rt.reset();
+        if (!own_dir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(own_dir, ec);
+        }
+    }
+    TestRuntime(const TestRuntime&) = delete;
+    TestRuntime& operator=(const TestRuntime&) = delete;
     Runtime& operator*() { return *rt; }
     Runtime* operator->() { return rt.get(); }
 
@@ -36,6 +58,7 @@ struct TestRuntime {
         rt->frame(1.0 / 60.0);
     }
 
+    std::filesystem::path own_dir;
     std::unique_ptr<Runtime> rt;
     std::vector<std::string> lines;
 };

@@ -1,0 +1,15 @@
+#include "scenes/save_manager_object.hpp"
+
+#include "engine/runtime.hpp"
+#include "state/catalogue.hpp"
+#include "state/save_load.hpp"
+
+namespace fl {
+
+GameObject* make_save_manager(Runtime& rt) {
+    GameObject* o = rt.create("SaveManager");
+    o->add<SaveLoad>()->carData = Catalogue::shared();
+    return o;
+}
+
+}  // namespace fl
