@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "engine/rect_transform.hpp"
 #include "engine/runtime.hpp"
+#include "engine/ui_event_system.hpp"
 #include "render/input_feeder.hpp"
 
 namespace fl::render {
@@ -59,15 +59,19 @@ void ScriptPlayer::apply(const InputScript::Action& a) {
             break;
         }
         case K::Press: {
-            GameObject* o = runtime_.find(a.name);
-            RectTransform* rt = o != nullptr ? o->get<RectTransform>() : nullptr;
-            if (rt == nullptr) {
-                std::fprintf(stderr, "fareline: script: no active UI object '%s'\n",
+            // The topmost shown UI element of that name: the one a player would hit.
+            const UiElement* target = nullptr;
+            auto order = runtime_.ui().draw_order();
+            for (auto it = order.rbegin(); it != order.rend() && target == nullptr; ++it) {
+                if (it->object->name == a.name) target = &*it;
+            }
+            if (target == nullptr) {
+                std::fprintf(stderr, "fareline: script: no UI object '%s' on screen\n",
                              a.name.c_str());
                 failed_ = true;
                 break;
             }
-            Vec2 c = rt->screen_rect().center();
+            Vec2 c = target->screen.center();
             click(c.x, c.y);
             break;
         }

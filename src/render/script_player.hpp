@@ -15,9 +15,9 @@ namespace fl::render {
 class InputFeeder;
 
 /// Plays an InputScript into the runtime's input through the feeder: a click or key press
-/// goes down in one frame and up in the next; "press NAME" clicks the middle of the named
-/// active UI object. Problems (an unknown key or object) are reported on stderr and make the
-/// run fail, without stopping it.
+/// goes down in one frame and up in the next; "press NAME" clicks the middle of the topmost
+/// UI element of that name on screen. Problems (an unknown key or object) are reported on stderr
+/// and make the run fail, without stopping it.
 class ScriptPlayer {
   public:
     ScriptPlayer(InputScript script, InputFeeder& feeder, Runtime& runtime)

@@ -112,8 +112,9 @@ int WindowBackend::height() const {
 WindowBackend::Status WindowBackend::open(const WindowOptions& options, std::string& error) {
     Impl& s = *impl_;
     s.options = options;
-    // Frame N of a screenshot or benchmark run always shows the same moment.
-    if (s.options.fixed_step <= 0 && (!options.screenshot.empty() || options.bench_frames > 0))
+    // Frame N of a screenshot, scripted or benchmark run always shows the same moment.
+    if (s.options.fixed_step <= 0 &&
+        (!options.screenshot.empty() || !options.script.empty() || options.bench_frames > 0))
         s.options.fixed_step = 1.0 / 60.0;
     switch (s.window.open(options, "Fareline", error)) {
         case Window::OpenResult::Ok:
@@ -216,13 +217,17 @@ int WindowBackend::run(Runtime& runtime) {
         ++frame;
         elapsed += dt;
 
-        std::string shot_file = player.take_screenshot();
+        std::vector<std::string> shots;
+        if (std::string asked = player.take_screenshot(); !asked.empty()) shots.push_back(asked);
         if (frame_budget > 0 && frame == frame_budget && !s.options.screenshot.empty())
-            shot_file = s.options.screenshot;
-        if (!shot_file.empty()) {
-            if (!capture().write_png(shot_file)) {
-                std::fprintf(stderr, "fareline: cannot write %s\n", shot_file.c_str());
-                status = 1;
+            shots.push_back(s.options.screenshot);
+        if (!shots.empty()) {
+            Screenshot shot = capture();
+            for (const auto& file : shots) {
+                if (!shot.write_png(file)) {
+                    std::fprintf(stderr, "fareline: cannot write %s\n", file.c_str());
+                    status = 1;
+                }
             }
         }
         if (s.options.bench_frames > 0) gl.Finish();

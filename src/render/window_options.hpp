@@ -24,8 +24,8 @@ struct WindowOptions {
     std::string script;
     /// Render this many frames as fast as possible and print the median frame time.
     int bench_frames = 0;
-    /// Seconds of game time per frame; 0 follows the clock. Screenshots and benchmarks
-    /// default to 1/60 so that frame N always shows the same moment.
+    /// Seconds of game time per frame; 0 follows the clock. Screenshots, scripts and
+    /// benchmarks default to 1/60 so that frame N always shows the same moment.
     double fixed_step = 0;
 
     /// Takes the window flags out of `args`, leaving everything else in `rest`, in order.
