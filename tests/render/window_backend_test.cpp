@@ -206,6 +206,7 @@ TEST_F(WindowBackendTest, MouseClickReachesButtonThroughFeeder) {
 }
 
 TEST_F(WindowBackendTest, ScriptClicksPressesAndHoldsKeysFrameByFrame) {
+    runtime->create("Corner");  // a 3D object of the same name comes first in the scene
     GameObject* canvas = ui::canvas(*runtime, "Canvas");
     int clicks = 0;
     ui::button(*runtime, canvas, "Corner", Place::at(320, 540, 400, 200), "", "go",
