@@ -246,6 +246,25 @@ TEST_F(WindowBackendTest, ScriptClicksPressesAndHoldsKeysFrameByFrame) {
     EXPECT_TRUE(player.finished());
 }
 
+// Closing the window ends the game the way quitting does (the quit steps run) rather than
+// leaving the loop running forever.
+TEST_F(WindowBackendTest, ClosingTheWindowQuitsTheRun) {
+    struct QuitProbe : Behaviour {
+        bool* quit;
+        explicit QuitProbe(bool* q) : quit(q) {}
+        void on_application_quit() override { *quit = true; }
+    };
+    bool quit = false;
+    runtime->create("Probe")->add<QuitProbe>(&quit);
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    EXPECT_EQ(backend.run(*runtime), 0);
+    EXPECT_TRUE(quit);
+    EXPECT_TRUE(runtime->quitting());
+    EXPECT_LT(backend.stats().frames, 5);
+}
+
 TEST_F(WindowBackendTest, FadedObstacleLetsTheCarShowThrough) {
     GameObject* cam = runtime->create("Cam");
     cam->local_position = {0, 1, -10};
