@@ -18,7 +18,6 @@ class AudioOutput {
     /// False (with the reason in `why`) when no device could be opened; not an error.
     bool open(AudioMixer& mixer, std::string& why);
     void close();
-    bool is_open() const { return device_ != 0; }
 
   private:
     static void callback(void* self, std::uint8_t* stream, int bytes);

@@ -38,8 +38,6 @@ class InputFeeder {
     void mouse_button(bool down);
     void key(Key k, bool down) { input_.set_key(k, down); }
 
-    float tilt() const { return tilt_; }
-
   private:
     Input& input_;
     int window_w_ = 1, window_h_ = 1, drawable_w_ = 1, drawable_h_ = 1;

@@ -17,7 +17,6 @@ class MeshCache {
     const GpuMesh* get(const MeshPtr& mesh);
     /// Frees the copies of meshes nobody holds any more.
     void collect();
-    std::size_t custom_count() const { return custom_.size(); }
 
     /// CPU geometry for a mesh, with smooth normals made up when the mesh has none.
     static MeshData to_mesh_data(const Mesh& mesh);

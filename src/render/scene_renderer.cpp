@@ -232,7 +232,6 @@ void SceneRenderer::render_shadow_map(const View& view, const Lighting& lighting
 void SceneRenderer::render(const View& view, const Lighting& lighting,
                            const std::vector<Item>& items) {
     draw_calls_ = 0;
-    culled_ = 0;
     bool shadows = lighting.shadows && shadow_size_ > 0;
     if (shadows) render_shadow_map(view, lighting, items);
 
@@ -258,10 +257,7 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Item& item = items[i];
         if (item.mesh == nullptr || item.color[3] <= 0.002f) continue;
-        if (!visible(view_projection, item)) {
-            ++culled_;
-            continue;
-        }
+        if (!visible(view_projection, item)) continue;
         if (item.color[3] < 0.999f) {
             Vec3f centre = item.model.transform_point(
                 (item.mesh->bounds_min() + item.mesh->bounds_max()) * 0.5f);

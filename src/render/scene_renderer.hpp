@@ -63,7 +63,6 @@ class SceneRenderer {
     void render(const View& view, const Lighting& lighting, const std::vector<Item>& items);
 
     int draw_calls() const { return draw_calls_; }
-    int culled() const { return culled_; }
 
   private:
     void render_shadow_map(const View& view, const Lighting& lighting,
@@ -78,7 +77,6 @@ class SceneRenderer {
     int shadow_size_ = 0;
     Mat4 light_matrix_;
     int draw_calls_ = 0;
-    int culled_ = 0;
     std::vector<std::size_t> opaque_, transparent_;
     std::vector<float> depth_keys_;
 };

@@ -94,7 +94,6 @@ void UiBatcher::begin(int viewport_width, int viewport_height) {
     draw_calls_ = 0;
     vertices_.clear();
     texture_ = nullptr;
-    clip_[2] = 0;
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_CULL_FACE);
     gl.Enable(GL_BLEND);
@@ -159,23 +158,8 @@ void UiBatcher::rounded_rect(float x, float y, float w, float h, float radius, C
     }
 }
 
-void UiBatcher::set_clip(int x, int y, int w, int h) {
-    if (x == clip_[0] && y == clip_[1] && w == clip_[2] && h == clip_[3]) return;
-    flush();
-    clip_[0] = x;
-    clip_[1] = y;
-    clip_[2] = w;
-    clip_[3] = h;
-}
-
 void UiBatcher::flush() {
     if (vertices_.empty()) return;
-    if (clip_[2] > 0) {
-        gl.Enable(GL_SCISSOR_TEST);
-        gl.Scissor(clip_[0], height_ - clip_[1] - clip_[3], clip_[2], clip_[3]);
-    } else {
-        gl.Disable(GL_SCISSOR_TEST);
-    }
     program_.use();
     program_.set("u_coverage", coverage_ ? 1 : 0);
     texture_->bind(0);

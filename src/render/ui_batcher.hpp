@@ -40,8 +40,6 @@ class UiBatcher {
     /// Glyph quad from the coverage atlas.
     void glyph(float x, float y, float w, float h, const Texture& atlas, float u0, float v0,
                float u1, float v1, Color color);
-    /// Restricts drawing to a pixel rectangle (empty width = no clip).
-    void set_clip(int x, int y, int w, int h);
     void end();
 
     int draw_calls() const { return draw_calls_; }
@@ -63,7 +61,6 @@ class UiBatcher {
     bool coverage_ = false;
     int width_ = 0, height_ = 0;
     int draw_calls_ = 0;
-    int clip_[4] = {0, 0, 0, 0};
 };
 
 }  // namespace fl::render

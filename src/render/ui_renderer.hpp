@@ -26,9 +26,6 @@ class UiRenderer {
     bool init(ShaderProgram::Dialect dialect, std::string& error);
     void draw(Runtime& runtime, TextureLibrary& textures, int width, int height);
 
-    int glyph_atlas_resets() const { return regular_.cache().resets(); }
-    const UiBatcher& batcher() const { return batcher_; }
-
   private:
     void draw_element(const UiElement& e, TextureLibrary& textures, int height);
     void draw_controls(const std::vector<ControlWidget>& widgets, TextureLibrary& textures,

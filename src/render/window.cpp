@@ -39,11 +39,11 @@ Window::OpenResult Window::open(const WindowOptions& options, const std::string&
         return OpenResult::NoDisplay;
     }
     sdl_video_ = true;
-    driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    offscreen_ = driver_ == "offscreen" || driver_ == "dummy";
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const bool offscreen = driver == "offscreen" || driver == "dummy";
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     bool asked_offscreen = asked != nullptr && std::strcmp(asked, "offscreen") == 0;
-    if (offscreen_ && !options.allow_offscreen && !asked_offscreen) {
+    if (offscreen && !options.allow_offscreen && !asked_offscreen) {
         // SDL quietly falls back to an invisible surface when there is no display.
         error = kNoDisplay;
         close();

@@ -26,20 +26,15 @@ class Window {
     /// Size of the GL back buffer in pixels (differs from the window size on high-DPI screens).
     void drawable_size(int& width, int& height) const;
     void window_size(int& width, int& height) const;
-    bool offscreen() const { return offscreen_; }
-    const std::string& video_driver() const { return driver_; }
     const std::string& renderer_name() const { return renderer_; }
     /// The context is OpenGL ES 3.0 rather than desktop GL 3.3 core.
     bool es() const { return es_; }
-    SDL_Window* handle() const { return window_; }
 
   private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
-    bool offscreen_ = false;
     bool sdl_video_ = false;
     bool es_ = false;
-    std::string driver_;
     std::string renderer_;
 };
 
