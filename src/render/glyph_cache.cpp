@@ -11,7 +11,10 @@ constexpr int kMaxSize = 256;
 }  // namespace
 
 GlyphCache::GlyphCache(const Font& font, int atlas_size)
-    : font_(font), size_(atlas_size), pixels_(static_cast<std::size_t>(atlas_size * atlas_size)) {
+    : font_(font),
+      size_(atlas_size),
+      pixels_(static_cast<std::size_t>(atlas_size * atlas_size)),
+      dirty_end_(atlas_size) {
     // A white texel at the origin lets untextured quads share the atlas.
     pixels_[0] = 255;
     pixels_[1] = 255;
@@ -29,7 +32,8 @@ void GlyphCache::reset() {
     shelf_x_ = 2 + kPadding;
     shelf_y_ = 0;
     shelf_h_ = 2;
-    dirty_ = true;
+    dirty_begin_ = 0;
+    dirty_end_ = size_;
     overflowed_ = false;
     ++resets_;
 }
@@ -82,7 +86,8 @@ const GlyphCache::Glyph& GlyphCache::glyph(std::uint32_t codepoint, float size) 
         g.v1 = static_cast<float>(y + h) * inv;
         g.width = w;
         g.height = h;
-        dirty_ = true;
+        dirty_begin_ = std::min(dirty_begin_, y);
+        dirty_end_ = std::max(dirty_end_, y + h);
     }
     return glyphs_.emplace(key, g).first->second;
 }

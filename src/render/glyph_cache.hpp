@@ -29,8 +29,14 @@ class GlyphCache {
 
     int atlas_size() const { return size_; }
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-    bool dirty() const { return dirty_; }
-    void clear_dirty() { dirty_ = false; }
+    bool dirty() const { return dirty_begin_ < dirty_end_; }
+    /// Rows changed since the last clear_dirty(): [begin, end).
+    int dirty_begin() const { return dirty_begin_; }
+    int dirty_end() const { return dirty_end_; }
+    void clear_dirty() {
+        dirty_begin_ = size_;
+        dirty_end_ = 0;
+    }
     std::size_t glyph_count() const { return glyphs_.size(); }
     /// How many times the atlas was started over.
     int resets() const { return resets_; }
@@ -44,7 +50,7 @@ class GlyphCache {
     std::vector<std::uint8_t> pixels_;
     std::unordered_map<std::uint64_t, Glyph> glyphs_;
     int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
-    bool dirty_ = true;
+    int dirty_begin_ = 0, dirty_end_ = 0;
     bool overflowed_ = false;
     int resets_ = 0;
 };

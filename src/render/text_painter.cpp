@@ -21,7 +21,11 @@ void TextPainter::begin_frame() {
 
 void TextPainter::upload() {
     if (!cache_->dirty()) return;
-    atlas_.update(0, 0, cache_->atlas_size(), cache_->atlas_size(), cache_->pixels().data());
+    // Only the rows that gained glyphs.
+    int y0 = cache_->dirty_begin(), rows = cache_->dirty_end() - y0;
+    atlas_.update(0, y0, cache_->atlas_size(), rows,
+                  cache_->pixels().data() + static_cast<std::size_t>(y0) *
+                                                static_cast<std::size_t>(cache_->atlas_size()));
     cache_->clear_dirty();
 }
 

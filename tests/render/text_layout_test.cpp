@@ -146,8 +146,13 @@ TEST(TextLayoutUtf8, DecodesAndReplacesBadBytes) {
 
 TEST_F(TextLayoutTest, GlyphCacheKeepsGlyphsInPlaceWithinAFrame) {
     GlyphCache cache(font, 128);
+    EXPECT_TRUE(cache.dirty()) << "a new atlas needs its first upload";
+    cache.clear_dirty();
     const auto first = cache.glyph('A', 40);
     EXPECT_GT(first.width, 0);
+    // Only the rows the new glyph landed in need uploading.
+    EXPECT_EQ(cache.dirty_begin(), static_cast<int>(first.v0 * 128 + 0.5f));
+    EXPECT_EQ(cache.dirty_end(), cache.dirty_begin() + first.height);
     // Fill the small atlas far past its size.
     for (std::uint32_t c = 'B'; c <= 'Z'; ++c) cache.glyph(c, 40);
     const auto again = cache.glyph('A', 40);
