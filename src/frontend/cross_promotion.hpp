@@ -1,7 +1,7 @@
 #pragma once
 // The promotion panel's buttons: each opens the store page of one other game of the maker.
-#include <array>
-#include <string>
+// The addresses are the build's links, so the behaviour itself keeps nothing.
+#include <cstddef>
 
 #include "engine/behaviour.hpp"
 
@@ -9,9 +9,6 @@ namespace fl {
 
 class CrossPromotion : public Behaviour {
   public:
-    // The five promoted games' store pages, from the build's links.
-    std::array<std::string, 5> games;
-
     void game1() { open(0); }
     void game2() { open(1); }
     void game3() { open(2); }

@@ -283,7 +283,6 @@ void build_main_panel(Runtime& rt, MenuScene& s) {
         {"game5", &CrossPromotion::game5},
     }};
     for (std::size_t i = 0; i < games.size(); ++i) {
-        promo->games[i] = links.promotions[i].url;
         const auto handler = games[i].first;
         const auto fn = games[i].second;
         button(

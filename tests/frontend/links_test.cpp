@@ -51,7 +51,12 @@ TEST_F(LinksTest, EveryLinkButtonOpensOneAddressOfTheBuildEveryTime) {
             ASSERT_EQ(rt->app().opened_urls().size(), before + 1);
             EXPECT_EQ(rt->app().opened_urls().back(), c.want);
         }
-        if (std::string(c.handler).rfind("game", 0) == 0) promoted.insert(c.want);
+        const std::string h = c.handler;
+        // Promoted games open the store's web page, not a link only the store app knows.
+        if (h.rfind("game", 0) == 0 || h.rfind("promo", 0) == 0) {
+            EXPECT_EQ(c.want.rfind("https://", 0), 0u) << c.want;
+        }
+        if (h.rfind("game", 0) == 0) promoted.insert(c.want);
     }
     EXPECT_EQ(promoted.size(), 5u) << "five different games";
     EXPECT_EQ(links.rate_page().rfind(links.store_app_prefix, 0), 0u);
