@@ -41,6 +41,22 @@ TEST_F(CarChooserTest, ANewCarMustBeBoughtBeforeItCanBeCustomised) {
     EXPECT_FALSE(can_press("rims"));
 }
 
+TEST_F(CarChooserTest, OnlyAStoredOneCountsAsOwned) {
+    const struct {
+        int stored;
+        bool owned;
+    } cases[] = {{1, true}, {2, false}, {-1, false}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        prefs().set_int(keys::player_key(2), c.stored);
+        press("nextCar");  // car 1, key "Player2"
+        EXPECT_EQ(customising(), c.owned);
+        EXPECT_EQ(menu().selectBtn->active_self(), c.owned);
+        EXPECT_EQ(menu().purchaseBtn->active_self(), !c.owned);
+        press("previousCar");
+    }
+}
+
 TEST_F(CarChooserTest, BuyingAFreeCarKeepsTheCashAndOpensCustomisingOnTheNextVisit) {
     for (int cash : {0, 700}) {
         SCOPED_TRACE(cash);

@@ -74,6 +74,21 @@ TEST_F(CustomiserTest, FreeWheelsAndSignStillHaveToBeBought) {
     }
 }
 
+TEST_F(CustomiserTest, OnlyAStoredOneCountsAsBought) {
+    const struct {
+        int stored;
+        bool owned;
+    } cases[] = {{1, true}, {2, false}, {-1, false}};
+    press("rims");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        prefs().set_int(keys::texture_key(0, 3), c.stored);
+        ASSERT_TRUE(press("ChooseWheels(2)"));
+        EXPECT_EQ(select_shown(), c.owned);
+        EXPECT_EQ(purchase_shown(), !c.owned);
+    }
+}
+
 TEST_F(CustomiserTest, CashAtThePriceBuysAndOneShortWarns) {
     prefs().set_int("TotalCash", 1999);
     press("colour");
