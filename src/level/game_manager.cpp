@@ -185,14 +185,14 @@ void GameManager::next() {
 
 Routine GameManager::loadinggg() {
     co_await wait_seconds(kLoadingDelay);
-    advance_level();
+    advance_level(true);
 }
 
-void GameManager::advance_level() {
+void GameManager::advance_level(bool log_level) {
     auto& rt = runtime();
     rt.prefs().set_int(kLevelNumber, rt.prefs().get_int(kLevelNumber) + 1);
     const int n = rt.prefs().get_int(kLevelNumber);
-    rt.log().info("level " + std::to_string(n));
+    if (log_level) rt.log().info("level " + std::to_string(n));
     if (n < 2 || n > kLastLevel)
         rt.scenes().load("mainmenu");
     else
@@ -214,7 +214,7 @@ void GameManager::request_rewarded_ad() {
 }
 
 void GameManager::Levelskiped() {
-    advance_level();
+    advance_level(false);
 }
 
 void GameManager::pause() {

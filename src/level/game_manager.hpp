@@ -93,7 +93,8 @@ class GameManager : public Behaviour {
     Routine UpdateCoinCounter();
     Routine loadinggg();
     Routine loaddd();
-    void advance_level();
+    // `log_level`: the level reached by "next" goes to the log; a skip loads silently.
+    void advance_level(bool log_level);
     void set_music_volume(float v);
     void request_rewarded_ad();
 };

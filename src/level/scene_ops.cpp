@@ -79,7 +79,6 @@ bool play_state(GameObject* o, std::string_view state, std::string_view what) {
         error(text("no animator on ", what));
         return false;
     }
-    a->set_enabled(true);
     if (!a->play(std::string(state))) {
         error(text(what, text(" has no state ", state)));
         return false;

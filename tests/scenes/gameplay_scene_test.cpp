@@ -8,6 +8,7 @@
 #include "engine/camera.hpp"
 #include "engine/canvas.hpp"
 #include "engine/mesh_renderer.hpp"
+#include "engine/sphere_collider.hpp"
 #include "engine/text.hpp"
 #include "level/player.hpp"
 #include "platform/driving_controls.hpp"
@@ -23,6 +24,11 @@ void enter_drop_zone(LevelManager& lm, Runtime& rt) {
     GameObject* zone = rt.find_with_tag("DROP");
     ASSERT_NE(zone, nullptr);
     lm.player->get<Player>()->on_trigger_enter(*zone->get<BoxCollider>());
+}
+
+// The body of a figure, the renderer that takes the dress.
+GameObject* body_of(GameObject* figure) {
+    return figure->child(1);
 }
 
 TEST_F(GameplayScene, MissionPanelShowsOnEachLevelsSchedule) {
@@ -55,6 +61,31 @@ TEST_F(GameplayScene, PauseFreezesThePickupAndResumeContinuesIt) {
     EXPECT_NEAR(since_start(), 27.1, 1.5 * kStep);
 }
 
+// Where the passenger is aboard from the start, the level's first frame seats and dresses
+// them; level 5 plays no entry state at all.
+TEST_F(GameplayScene, LevelStartSeatsThePassengerAlreadyAboard) {
+    struct Case {
+        int level;
+        int dress;  // male dress of the seated man; -1: as authored
+    };
+    for (Case c : {Case{4, 9}, Case{5, -1}, Case{7, 8}}) {
+        start(c.level);
+        GameObject* seated = lm().player->child(9);
+        ASSERT_TRUE(shown(seated)) << c.level;
+        auto* r = body_of(seated)->get<MeshRenderer>();
+        if (c.dress >= 0) {
+            EXPECT_EQ(r->shared_material(), gm().maleMaterils[c.dress]) << c.level;
+        }
+        if (c.level == 5) {
+            EXPECT_FALSE(shown(lm().stoppoint5));
+        }
+        if (c.level == 7) {
+            EXPECT_EQ(body_of(lm().vipman)->get<MeshRenderer>()->shared_material(),
+                      gm().maleMaterils[8]);
+        }
+    }
+}
+
 TEST_F(GameplayScene, TheLevel10PickupSeatsTheBankOfficer) {
     start(10);
     take_the_fare();
@@ -74,19 +105,39 @@ TEST_F(GameplayScene, DropOffTableauVictoryAndCompletion) {
     struct Case {
         int level;
         double tableau;
+        int standing;  // the child that steps out: 8 a woman, 10 a man
     };
-    for (Case c : {Case{8, 3.5}, Case{4, 6.5}, Case{1, 5.5}}) {
+    for (Case c : {Case{8, 3.5, 10}, Case{4, 6.5, -1}, Case{1, 5.5, 8}}) {
         start(c.level);
         t->prefs().set_int("TotalCash", 1200);
         take_the_fare();
         EXPECT_TRUE(shown(gm().DRVCANVAS));
+        // A coin is not a drop-off: the mission carries on.
+        if (GameObject* coin = t->find_with_tag("Coin")) {
+            lm().player->get<Player>()->on_trigger_enter(*coin->get<SphereCollider>());
+            t.frames(1);
+            EXPECT_TRUE(shown(gm().DRVCANVAS)) << c.level;
+            EXPECT_NE(t->find_with_tag("DROP"), nullptr) << c.level;
+        }
         enter_drop_zone(lm(), *t);
         const double dropped = t->time().time;
         EXPECT_FALSE(shown(gm().DRVCANVAS));
         EXPECT_EQ(t->find_with_tag("DROP"), nullptr) << "the zone fires once";
+        GameObject* taxi = lm().player;
+        EXPECT_TRUE(shown(taxi->child(7))) << c.level;
+        EXPECT_FALSE(shown(taxi->child(6))) << c.level;
+        if (c.standing >= 0) {
+            EXPECT_TRUE(shown(taxi->child(c.standing))) << c.level;
+        }
+        if (c.level == 8) {
+            EXPECT_TRUE(shown(lm().level8endcam));
+            EXPECT_EQ(body_of(taxi->child(10))->get<MeshRenderer>()->shared_material(),
+                      gm().maleMaterils[9]);
+        }
         if (c.level == 4) {
             EXPECT_TRUE(shown(lm().CAMFISH4));
             EXPECT_FALSE(gm().drvcam->get<Camera>()->enabled());
+            EXPECT_FALSE(shown(taxi->child(5)));
         }
         ASSERT_TRUE(until([&] { return shown(gm().Victorypanel); }, 10));
         EXPECT_NEAR(t->time().time - dropped, c.tableau, 1.5 * kStep) << c.level;
