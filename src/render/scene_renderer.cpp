@@ -69,13 +69,9 @@ float shadow_factor(vec3 n) {
     vec3 p = v_light_space.xyz / v_light_space.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, -u_light_dir)));
-    // Four linear-filtered comparisons half a texel apart: soft, stair-free edges.
-    vec2 o = vec2(0.5 / float(textureSize(u_shadow_map, 0).x));
-    float z = p.z - bias;
-    return 0.25 * (texture(u_shadow_map, vec3(p.xy + vec2(-o.x, -o.y), z)) +
-                   texture(u_shadow_map, vec3(p.xy + vec2(o.x, -o.y), z)) +
-                   texture(u_shadow_map, vec3(p.xy + vec2(-o.x, o.y), z)) +
-                   texture(u_shadow_map, vec3(p.xy + vec2(o.x, o.y), z)));
+    // One linear-filtered comparison (the driver blends four depth tests): every further tap
+    // costs the software rasteriser about a fifth of its frame.
+    return texture(u_shadow_map, vec3(p.xy, p.z - bias));
 }
 
 void main() {
