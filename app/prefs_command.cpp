@@ -1,6 +1,7 @@
 #include "prefs_command.hpp"
 
 #include <climits>
+#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -32,8 +33,14 @@ int run_prefs_command(const std::vector<std::string>& in) {
     }
     if (args.empty()) return usage("missing action");
     if (dir.empty()) dir = Application::default_data_dir();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
     Log log;
     PreferenceStore store(dir + "/prefs.sqlite3", log);
+    if (!store.persistent()) {
+        std::cerr << "fareline prefs: cannot use the preference store in " << dir << "\n";
+        return 1;
+    }
     const std::string& verb = args[0];
     auto need = [&](std::size_t n) { return args.size() == n; };
     if (verb == "list" && need(1)) {

@@ -13,16 +13,26 @@ namespace fl {
 PreferenceStore::PreferenceStore(std::string path, Log& log) : path_(std::move(path)), log_(log) {
     if (path_.empty()) return;
     if (!open_db()) {
-        // A store we cannot read is moved aside, never fatal: the game starts fresh.
+        std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
         close_db();
-        std::error_code ec;
-        auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
-        std::string aside = path_ + ".corrupt-" + std::to_string(stamp);
-        std::filesystem::rename(path_, aside, ec);
-        for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(path_ + suffix, ec);
-        log_.error("preference store " + path_ + " could not be opened; moved aside to " + aside +
-                   " and starting empty");
         values_.clear();
+        std::error_code ec;
+        if (std::filesystem::exists(path_, ec)) {
+            // A store we cannot read is moved aside, never fatal: the game starts fresh.
+            auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
+            std::string aside = path_ + ".corrupt-" + std::to_string(stamp);
+            std::filesystem::rename(path_, aside, ec);
+            for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(path_ + suffix, ec);
+            if (ec) {
+                log_.error("preference store " + path_ + " could not be opened (" + why +
+                           ") nor moved aside");
+            } else {
+                log_.error("preference store " + path_ + " could not be opened (" + why +
+                           "); moved aside to " + aside + " and starting empty");
+            }
+        } else {
+            log_.error("preference store " + path_ + " could not be created (" + why + ")");
+        }
         if (!open_db()) {
             close_db();
             log_.error("preference store unavailable; keeping preferences in memory only");

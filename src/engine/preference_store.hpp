@@ -39,6 +39,8 @@ class PreferenceStore {
     void set_observer(Observer o) { observer_ = std::move(o); }
 
     const std::string& path() const { return path_; }
+    // False when a file was asked for but could not be used (values live in memory only).
+    bool persistent() const { return path_.empty() || db_ != nullptr; }
 
   private:
     bool open_db();

@@ -90,6 +90,14 @@ TEST_F(CliTest, PrefsToolReadsAndWritesTheGamesStore) {
               std::string::npos);
     ASSERT_EQ(run("prefs clear" + d).status, 0);
     EXPECT_EQ(nlohmann::json::parse(run("prefs list" + d).out).size(), 0u);
+    // A data folder that does not exist yet is made, not silently replaced by memory.
+    const std::string fresh = " --data-dir '" + (dir / "new" / "nested").string() + "'";
+    ASSERT_EQ(run("prefs set LevelPlayed 4" + fresh).status, 0);
+    EXPECT_EQ(run("prefs get LevelPlayed" + fresh).out, "4\n");
+    std::ofstream(dir / "plain_file") << "x";
+    EXPECT_EQ(
+        run("prefs set LevelPlayed 4 --data-dir '" + (dir / "plain_file").string() + "'").status,
+        1);
 }
 
 TEST_F(CliTest, BrokenCatalogueAssetStopsStartUpNamingFileAndProblem) {
