@@ -38,11 +38,15 @@ const char* kUsage =
     "  --autoplay         let the bot play as a player would\n"
     "  --offline          behave as if there were no internet connection\n"
     "  --log-file FILE    also write the platform log to FILE\n"
+    "window options:\n"
     "  --size WxH         window size (default 1280x720)\n"
     "  --fullscreen       fullscreen window\n"
     "  --screenshot FILE  write a PNG of the last frame (with --frames) and exit\n"
     "  --script FILE      replay timed clicks and key presses\n"
     "  --bench-frames N   draw N frames as fast as possible and print the frame times\n"
+    "  --fixed-step S     advance S seconds of game time per frame\n"
+    "  --gles             use an OpenGL ES 3.0 context\n"
+    "  --no-vsync, --mute, --offscreen\n"
     "  --version, --help\n";
 
 bool parse_number(const std::string& s, long long& out) {
@@ -76,10 +80,6 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             o.autoplay = true;
         } else if (a == "--offline") {
             o.offline = true;
-        } else if (a == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (a == "--offscreen") {
-            o.offscreen = true;
         } else if (a == "--frames") {
             if (!value(v)) return std::nullopt;
             if (!parse_number(v, o.frames) || o.frames < 0) {
@@ -100,32 +100,9 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             if (!value(o.data_dir)) return std::nullopt;
         } else if (a == "--log-file") {
             if (!value(o.log_file)) return std::nullopt;
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return std::nullopt;
-        } else if (a == "--bench-frames") {
-            long long n = 0;
-            if (!value(v)) return std::nullopt;
-            if (!parse_number(v, n) || n <= 0 || n > 1000000) {
-                error = "--bench-frames needs a whole number of frames, got '" + v + "'";
-                return std::nullopt;
-            }
-            o.bench_frames = static_cast<int>(n);
-        } else if (a == "--script") {
-            if (!value(o.script)) return std::nullopt;
-        } else if (a == "--size") {
-            if (!value(v)) return std::nullopt;
-            int w = 0, h = 0;
-            char x = 0, extra = 0;
-            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' ||
-                w < 160 || h < 120 || w > 16384 || h > 16384) {
-                error = "--size needs WxH, e.g. 1280x720, got '" + v + "'";
-                return std::nullopt;
-            }
-            o.width = w;
-            o.height = h;
         } else {
-            error = "unknown option '" + a + "'";
-            return std::nullopt;
+            // Window settings are the window backend's to read (and to refuse).
+            o.window_args.push_back(a);
         }
     }
     return o;
@@ -207,6 +184,11 @@ int start_scene(Runtime& rt, const Options& o) {
 }
 
 int run_headless(const Options& o) {
+    if (!o.window_args.empty()) {
+        std::cerr << "fareline: '" << o.window_args.front()
+                  << "' is not an option of a headless run (see fareline --help)\n";
+        return 2;
+    }
     std::ofstream log_file;
     auto rt = make_runtime(o, true, log_file);
     Runtime* r = rt.get();
@@ -245,17 +227,20 @@ int run_headless(const Options& o) {
 #ifdef FARELINE_HAS_RENDER
 int run_window(const Options& o) {
     render::WindowOptions wo;
-    wo.width = o.width;
-    wo.height = o.height;
-    wo.fullscreen = o.fullscreen;
-    wo.allow_offscreen = o.offscreen || !o.screenshot.empty() || o.bench_frames > 0;
-    wo.screenshot = o.screenshot;
-    wo.frames = o.frames > 0 ? static_cast<int>(o.frames) : 0;
-    if (o.seconds > 0) wo.frames = static_cast<int>(std::ceil(o.seconds * 60));
-    wo.script = o.script;
-    wo.bench_frames = o.bench_frames;
-    render::WindowBackend backend;
+    std::vector<std::string> rest;
     std::string error;
+    if (!render::WindowOptions::parse(o.window_args, wo, rest, error)) {
+        std::cerr << "fareline: " << error << " (see fareline --help)\n";
+        return 2;
+    }
+    if (!rest.empty()) {
+        std::cerr << "fareline: unknown option '" << rest.front() << "' (see fareline --help)\n";
+        return 2;
+    }
+    if (o.frames > 0) wo.frames = static_cast<int>(o.frames);
+    if (o.seconds > 0) wo.frames = static_cast<int>(std::ceil(o.seconds * 60));
+    if (wo.bench_frames > 0) wo.allow_offscreen = true;
+    render::WindowBackend backend;
     if (backend.open(wo, error) != render::WindowBackend::Status::Ok) {
         std::cerr << "fareline: " << error << "\n";
         return 1;
@@ -269,7 +254,12 @@ int run_window(const Options& o) {
     return rc;
 }
 #else
-int run_window(const Options&) {
+int run_window(const Options& o) {
+    if (!o.window_args.empty()) {
+        std::cerr << "fareline: unknown option '" << o.window_args.front()
+                  << "' (see fareline --help)\n";
+        return 2;
+    }
     std::cerr << "fareline: this build has no window backend; use --headless\n";
     return 1;
 }

@@ -9,17 +9,13 @@ struct Options {
     bool headless = false;
     bool autoplay = false;
     bool offline = false;
-    bool fullscreen = false;
     long long frames = -1;
     double seconds = -1;
     std::string scene;
     std::string data_dir;
     std::string log_file;
-    std::string screenshot;
-    std::string script;
-    int width = 1280, height = 720;
-    bool offscreen = false;
-    int bench_frames = 0;
+    // Everything else, for the window backend to read.
+    std::vector<std::string> window_args;
 };
 
 // Parses the game's options; on error returns nullopt with a message in `error`.
