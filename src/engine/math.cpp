@@ -95,7 +95,7 @@ Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
 Mat4 Mat4::perspective(float fov_y_deg, float aspect, float n, float f) {
     Mat4 r;
     float t = 1.0f / std::tan(fov_y_deg * kDeg2Rad * 0.5f);
-    for (float& v : r.m) v = 0;
+    r.m.fill(0);
     r.m[0] = t / aspect;
     r.m[5] = t;
     r.m[10] = (f + n) / (n - f);
@@ -104,7 +104,7 @@ Mat4 Mat4::perspective(float fov_y_deg, float aspect, float n, float f) {
     return r;
 }
 
-Mat4 Mat4::orthographic(float l, float r_, float b, float t, float n, float f) {
+Mat4 Mat4::ortho(float l, float r_, float b, float t, float n, float f) {
     Mat4 r;
     r.m[0] = 2 / (r_ - l);
     r.m[5] = 2 / (t - b);
@@ -119,6 +119,7 @@ Mat4 Mat4::orthographic(float l, float r_, float b, float t, float n, float f) {
 Mat4 Mat4::look_at(Vec3 eye, Vec3 target, Vec3 up) {
     Vec3 f = (target - eye).normalized();
     Vec3 s = f.cross(up).normalized();
+    if (s.length() < 1e-6f) s = f.cross(Vec3::forward()).normalized();  // looking along up
     Vec3 u = s.cross(f);
     Mat4 r;
     r.m[0] = s.x;
@@ -153,15 +154,45 @@ Vec3 Mat4::transform_point(Vec3 p) const {
             m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 
-Vec3 Mat4::transform_vector(Vec3 v) const {
+Vec3 Mat4::transform_direction(Vec3 v) const {
     return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
             m[2] * v.x + m[6] * v.y + m[10] * v.z};
 }
 
-Mat4 Mat4::inverse() const {
-    const float* a = m;
+Mat4 Mat4::translation(Vec3 t) {
     Mat4 r;
-    float* inv = r.m;
+    r.at(0, 3) = t.x;
+    r.at(1, 3) = t.y;
+    r.at(2, 3) = t.z;
+    return r;
+}
+
+Mat4 Mat4::scale(Vec3 s) {
+    Mat4 r;
+    r.at(0, 0) = s.x;
+    r.at(1, 1) = s.y;
+    r.at(2, 2) = s.z;
+    return r;
+}
+
+Vec3 Mat4::project(Vec3 p) const {
+    Vec3 v = transform_point(p);
+    float w = at(3, 0) * p.x + at(3, 1) * p.y + at(3, 2) * p.z + at(3, 3);
+    if (std::fabs(w) < 1e-20f) w = 1e-20f;
+    return v * (1.0f / w);
+}
+
+Mat4 Mat4::transposed() const {
+    Mat4 r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) r.at(i, j) = at(j, i);
+    return r;
+}
+
+Mat4 Mat4::inverse() const {
+    const float* a = m.data();
+    Mat4 r;
+    float* inv = r.m.data();
     inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] +
              a[9] * a[7] * a[14] + a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
     inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] -
@@ -195,7 +226,7 @@ Mat4 Mat4::inverse() const {
     inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
               a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
     float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
-    if (std::fabs(det) < 1e-12f) return identity();
+    if (std::fabs(det) < 1e-30f) return identity();
     for (float& v : r.m) v /= det;
     return r;
 }

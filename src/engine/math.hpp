@@ -1,6 +1,7 @@
 #pragma once
 // Small vector, quaternion and matrix types shared by the runtime, physics and renderer.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace fl {
@@ -102,18 +103,30 @@ struct Quat {
 
 Quat slerp(Quat a, Quat b, float t);
 
-// Column-major 4x4 matrix, as OpenGL expects.
+// Column-major 4x4 matrix, laid out the way OpenGL expects.
 struct Mat4 {
-    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    float& at(int row, int col) { return m[static_cast<std::size_t>(col * 4 + row)]; }
+    float at(int row, int col) const { return m[static_cast<std::size_t>(col * 4 + row)]; }
+    const float* data() const { return m.data(); }
+
     static Mat4 identity() { return {}; }
     static Mat4 trs(Vec3 t, Quat r, Vec3 s);
+    static Mat4 translation(Vec3 t);
+    static Mat4 scale(Vec3 s);
+    // OpenGL clip space (z in -1..1); fov in degrees.
     static Mat4 perspective(float fov_y_deg, float aspect, float near_z, float far_z);
-    static Mat4 orthographic(float l, float r, float b, float t, float n, float f);
+    static Mat4 ortho(float l, float r, float b, float t, float n, float f);
+    // Right-handed view from eye towards target (the camera looks down -z).
     static Mat4 look_at(Vec3 eye, Vec3 target, Vec3 up);
     Mat4 operator*(const Mat4& o) const;
     Vec3 transform_point(Vec3 p) const;
-    Vec3 transform_vector(Vec3 v) const;
+    Vec3 transform_direction(Vec3 v) const;
+    // The full projective transform: x/w, y/w, z/w.
+    Vec3 project(Vec3 p) const;
     Mat4 inverse() const;
+    Mat4 transposed() const;
 };
 
 }  // namespace fl

@@ -21,15 +21,15 @@ class GpuMesh {
     void upload(const MeshData& data);
     void draw() const;
     std::int32_t index_count() const { return index_count_; }
-    Vec3f bounds_min() const { return min_; }
-    Vec3f bounds_max() const { return max_; }
+    Vec3 bounds_min() const { return min_; }
+    Vec3 bounds_max() const { return max_; }
 
   private:
     void release();
 
     std::uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0;
     std::int32_t index_count_ = 0;
-    Vec3f min_{}, max_{};
+    Vec3 min_{}, max_{};
 };
 
 }  // namespace fl::render

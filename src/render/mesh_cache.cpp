@@ -21,7 +21,7 @@ MeshData MeshCache::to_mesh_data(const Mesh& mesh) {
     }
     MeshData out;
     const std::size_t n = mesh.positions.size();
-    std::vector<Vec3f> normals(n);
+    std::vector<Vec3> normals(n);
     bool have_normals = mesh.normals.size() == n;
     if (!have_normals) {
         // Area-weighted face normals summed at each corner.
@@ -32,14 +32,14 @@ MeshData MeshCache::to_mesh_data(const Mesh& mesh) {
             const Vec3& pb = mesh.positions[b];
             const Vec3& pc = mesh.positions[c];
             Vec3 fn = (pb - pa).cross(pc - pa);
-            for (auto k : {a, b, c}) normals[k] = normals[k] + Vec3f{fn.x, fn.y, fn.z};
+            for (auto k : {a, b, c}) normals[k] = normals[k] + Vec3{fn.x, fn.y, fn.z};
         }
     }
     out.vertices.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const Vec3& p = mesh.positions[i];
-        Vec3f nn = have_normals ? Vec3f{mesh.normals[i].x, mesh.normals[i].y, mesh.normals[i].z}
-                                : normals[i].normalized();
+        Vec3 nn = have_normals ? Vec3{mesh.normals[i].x, mesh.normals[i].y, mesh.normals[i].z}
+                               : normals[i].normalized();
         Vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2{};
         out.add_vertex({p.x, p.y, p.z}, nn, uv.x, uv.y);
     }

@@ -9,7 +9,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 }
 
-void MeshData::add_vertex(Vec3f p, Vec3f n, float u, float v) {
+void MeshData::add_vertex(Vec3 p, Vec3 n, float u, float v) {
     vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, u, v});
 }
 
@@ -19,7 +19,7 @@ void MeshData::add_triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     indices.push_back(c);
 }
 
-void MeshData::append(const MeshData& other, Vec3f offset) {
+void MeshData::append(const MeshData& other, Vec3 offset) {
     auto base = static_cast<std::uint32_t>(vertices.size());
     for (Vertex v : other.vertices) {
         v.px += offset.x;
@@ -30,7 +30,7 @@ void MeshData::append(const MeshData& other, Vec3f offset) {
     for (auto i : other.indices) indices.push_back(base + i);
 }
 
-void MeshData::bounds(Vec3f& min, Vec3f& max) const {
+void MeshData::bounds(Vec3& min, Vec3& max) const {
     if (vertices.empty()) {
         min = max = {};
         return;
@@ -46,7 +46,7 @@ MeshData MeshData::box() {
     MeshData m;
     // Each face: normal, and two axes spanning it so that u x v = normal (CCW from outside).
     struct Face {
-        Vec3f n, u, v;
+        Vec3 n, u, v;
     };
     const Face faces[6] = {
         {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
@@ -55,7 +55,7 @@ MeshData MeshData::box() {
     };
     for (const auto& f : faces) {
         auto base = static_cast<std::uint32_t>(m.vertices.size());
-        Vec3f c = f.n * 0.5f;
+        Vec3 c = f.n * 0.5f;
         m.add_vertex(c - f.u * 0.5f - f.v * 0.5f, f.n, 0, 0);
         m.add_vertex(c + f.u * 0.5f - f.v * 0.5f, f.n, 1, 0);
         m.add_vertex(c + f.u * 0.5f + f.v * 0.5f, f.n, 1, 1);
@@ -73,7 +73,7 @@ MeshData MeshData::cylinder(int segments) {
     // Side.
     for (int i = 0; i <= segments; ++i) {
         float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-        Vec3f n{std::cos(a), 0, -std::sin(a)};
+        Vec3 n{std::cos(a), 0, -std::sin(a)};
         float u = static_cast<float>(i) / static_cast<float>(segments);
         m.add_vertex({n.x * r, -1, n.z * r}, n, u, 0);
         m.add_vertex({n.x * r, 1, n.z * r}, n, u, 1);
@@ -86,7 +86,7 @@ MeshData MeshData::cylinder(int segments) {
     // Caps.
     for (int side = 0; side < 2; ++side) {
         float y = side == 0 ? 1.0f : -1.0f;
-        Vec3f n{0, y, 0};
+        Vec3 n{0, y, 0};
         auto centre = static_cast<std::uint32_t>(m.vertices.size());
         m.add_vertex({0, y, 0}, n, 0.5f, 0.5f);
         for (int i = 0; i <= segments; ++i) {
@@ -115,7 +115,7 @@ void add_sphere_band(MeshData& m, float r, float y_shift, float t0, float t1, in
         float t = t0 + (t1 - t0) * static_cast<float>(j) / static_cast<float>(rings);
         for (int i = 0; i <= segments; ++i) {
             float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-            Vec3f n{std::sin(t) * std::cos(a), std::cos(t), -std::sin(t) * std::sin(a)};
+            Vec3 n{std::sin(t) * std::cos(a), std::cos(t), -std::sin(t) * std::sin(a)};
             m.add_vertex({n.x * r, n.y * r + y_shift, n.z * r}, n,
                          static_cast<float>(i) / static_cast<float>(segments), 1 - t / kPi);
         }
@@ -154,7 +154,7 @@ MeshData MeshData::capsule(int segments, int rings) {
     auto base = static_cast<std::uint32_t>(m.vertices.size());
     for (int i = 0; i <= segments; ++i) {
         float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-        Vec3f n{std::cos(a), 0, -std::sin(a)};
+        Vec3 n{std::cos(a), 0, -std::sin(a)};
         float u = static_cast<float>(i) / static_cast<float>(segments);
         m.add_vertex({n.x * r, 0.5f, n.z * r}, n, u, 0.75f);
         m.add_vertex({n.x * r, -0.5f, n.z * r}, n, u, 0.25f);

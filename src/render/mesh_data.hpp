@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/vec3f.hpp"
+#include "engine/math.hpp"
 
 namespace fl::render {
 
@@ -33,13 +33,13 @@ class MeshData {
     /// 1 x 1 on the XY plane, facing +Z.
     static MeshData quad();
 
-    void add_vertex(Vec3f p, Vec3f n, float u, float v);
+    void add_vertex(Vec3 p, Vec3 n, float u, float v);
     void add_triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
     /// Appends `other` moved by `offset` (for assembling small compound shapes).
-    void append(const MeshData& other, Vec3f offset = {});
+    void append(const MeshData& other, Vec3 offset = {});
 
     /// Smallest and largest corner of the vertices.
-    void bounds(Vec3f& min, Vec3f& max) const;
+    void bounds(Vec3& min, Vec3& max) const;
 };
 
 }  // namespace fl::render

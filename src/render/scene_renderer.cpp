@@ -148,11 +148,11 @@ bool SceneRenderer::init(ShaderProgram::Dialect dialect, int shadow_map_size, st
 bool SceneRenderer::visible(const Mat4& view_projection, const Item& item) const {
     // Bounding-box corners against the clip volume: culled only when all eight lie outside
     // one plane.
-    Vec3f lo = item.mesh->bounds_min(), hi = item.mesh->bounds_max();
+    Vec3 lo = item.mesh->bounds_min(), hi = item.mesh->bounds_max();
     Mat4 mvp = view_projection * item.model;
     int outside[6] = {0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 8; ++i) {
-        Vec3f p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        Vec3 p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
         float x = mvp.at(0, 0) * p.x + mvp.at(0, 1) * p.y + mvp.at(0, 2) * p.z + mvp.at(0, 3);
         float y = mvp.at(1, 0) * p.x + mvp.at(1, 1) * p.y + mvp.at(1, 2) * p.z + mvp.at(1, 3);
         float z = mvp.at(2, 0) * p.x + mvp.at(2, 1) * p.y + mvp.at(2, 2) * p.z + mvp.at(2, 3);
@@ -173,10 +173,10 @@ bool SceneRenderer::visible(const Mat4& view_projection, const Item& item) const
 bool SceneRenderer::flat(const Item& item) {
     // Ground, roads and pavements: filling the shadow map with them costs much and shows
     // nothing, since they only ever shade themselves.
-    Vec3f lo = item.mesh->bounds_min(), hi = item.mesh->bounds_max();
+    Vec3 lo = item.mesh->bounds_min(), hi = item.mesh->bounds_max();
     float y_min = 1e30f, y_max = -1e30f;
     for (int i = 0; i < 8; ++i) {
-        Vec3f p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        Vec3 p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
         float y = item.model.transform_point(p).y;
         y_min = std::min(y_min, y);
         y_max = std::max(y_max, y);
@@ -189,17 +189,17 @@ void SceneRenderer::render_shadow_map(const View& view, const Lighting& lighting
     // Centre the covered square a little ahead of the camera, snapped to texels so the
     // shadows do not shimmer as the camera moves.
     Mat4 inv_view = view.view.inverse();
-    Vec3f forward = inv_view.transform_direction({0, 0, -1});
+    Vec3 forward = inv_view.transform_direction({0, 0, -1});
     forward.y = 0;
     forward = forward.normalized();
     float range = lighting.shadow_range;
-    Vec3f focus = view.position + forward * (range * 0.6f);
+    Vec3 focus = view.position + forward * (range * 0.6f);
     focus.y = 0;
-    Vec3f dir = lighting.direction.normalized();
-    Vec3f up = std::fabs(dir.y) > 0.99f ? Vec3f{0, 0, 1} : Vec3f{0, 1, 0};
+    Vec3 dir = lighting.direction.normalized();
+    Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
     Mat4 light_view = Mat4::look_at(focus - dir * 150.0f, focus, up);
     float texel = 2 * range / static_cast<float>(shadow_size_);
-    Vec3f origin = light_view.transform_point({0, 0, 0});
+    Vec3 origin = light_view.transform_point({0, 0, 0});
     float sx = std::fmod(origin.x, texel), sy = std::fmod(origin.y, texel);
     Mat4 snap = Mat4::translation({-sx, -sy, 0});
     Mat4 light_proj = Mat4::ortho(-range, range, -range, range, 1.0f, 400.0f);
@@ -255,7 +255,7 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
         if (item.mesh == nullptr || item.color[3] <= 0.002f) continue;
         if (!visible(view_projection, item)) continue;
         if (item.color[3] < 0.999f) {
-            Vec3f centre = item.model.transform_point(
+            Vec3 centre = item.model.transform_point(
                 (item.mesh->bounds_min() + item.mesh->bounds_max()) * 0.5f);
             depth_keys_[i] = (centre - view.position).dot(centre - view.position);
             transparent_.push_back(i);
@@ -265,7 +265,7 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
     }
     // Opaque front to back: overdraw is what costs on a software rasteriser.
     for (std::size_t i : opaque_) {
-        Vec3f c = items[i].model.transform_point({0, 0, 0});
+        Vec3 c = items[i].model.transform_point({0, 0, 0});
         depth_keys_[i] = (c - view.position).dot(c - view.position);
     }
     std::sort(opaque_.begin(), opaque_.end(),

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/math.hpp"
 #include "render/gpu_mesh.hpp"
-#include "render/mat4.hpp"
 #include "render/shader_program.hpp"
 #include "render/texture.hpp"
 
@@ -27,7 +27,7 @@ class SceneRenderer {
         // object's axes; or stretched across its x and repeating along its z.
         enum class Uv { Mesh, Tiled, AcrossAlong } uv = Uv::Mesh;
         float tile = 1;
-        Vec3f object_scale{1, 1, 1};
+        Vec3 object_scale{1, 1, 1};
         float emission = 0;  // 0 lit .. 1 unlit (markers, lamps)
         bool cast_shadow = true;
     };
@@ -35,7 +35,7 @@ class SceneRenderer {
     struct View {
         Mat4 view;
         Mat4 projection;
-        Vec3f position;
+        Vec3 position;
         int viewport[4] = {0, 0, 0, 0};  // x, y from the bottom-left, width, height
         bool clear_color = true;
         bool clear_depth = true;
@@ -43,12 +43,12 @@ class SceneRenderer {
     };
 
     struct Lighting {
-        Vec3f direction{-0.4f, -1.0f, -0.3f};  // the way the light travels
-        Vec3f color{1.0f, 0.96f, 0.88f};
+        Vec3 direction{-0.4f, -1.0f, -0.3f};  // the way the light travels
+        Vec3 color{1.0f, 0.96f, 0.88f};
         float intensity = 1.0f;
-        Vec3f sky{0.52f, 0.58f, 0.68f};
-        Vec3f ground{0.32f, 0.30f, 0.28f};
-        Vec3f fog_color{0.62f, 0.74f, 0.88f};
+        Vec3 sky{0.52f, 0.58f, 0.68f};
+        Vec3 ground{0.32f, 0.30f, 0.28f};
+        Vec3 fog_color{0.62f, 0.74f, 0.88f};
         float fog_density = 0.004f;  // squared-exponential fog per metre
         bool shadows = true;
         float shadow_range = 40;  // half-size of the square the shadow map covers

@@ -96,7 +96,7 @@ void ShaderProgram::set(const char* name, float v) {
 void ShaderProgram::set(const char* name, float x, float y) {
     gl.Uniform2f(location(name), x, y);
 }
-void ShaderProgram::set(const char* name, Vec3f v) {
+void ShaderProgram::set(const char* name, Vec3 v) {
     gl.Uniform3f(location(name), v.x, v.y, v.z);
 }
 void ShaderProgram::set(const char* name, float x, float y, float z, float w) {

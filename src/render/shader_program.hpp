@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "render/mat4.hpp"
+#include "engine/math.hpp"
 
 namespace fl::render {
 
@@ -30,7 +30,7 @@ class ShaderProgram {
     void set(const char* name, int v);
     void set(const char* name, float v);
     void set(const char* name, float x, float y);
-    void set(const char* name, Vec3f v);
+    void set(const char* name, Vec3 v);
     void set(const char* name, float x, float y, float z, float w);
     void set(const char* name, const Mat4& m);
 

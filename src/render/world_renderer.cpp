@@ -15,17 +15,7 @@ namespace {
 // The faded look of an obstacle is a ghost, not gone.
 constexpr float kFadedAlpha = 0.22f;
 
-Vec3f to_render(Vec3 v) {
-    return {v.x, v.y, v.z};
-}
-
 }  // namespace
-
-Mat4 WorldRenderer::to_render(const fl::Mat4& m) {
-    Mat4 r;
-    std::copy(std::begin(m.m), std::end(m.m), r.m.begin());
-    return r;
-}
 
 bool WorldRenderer::init(ShaderProgram::Dialect dialect, int shadow_map_size, std::string& error) {
     return scene_.init(dialect, shadow_map_size, error);
@@ -34,13 +24,13 @@ bool WorldRenderer::init(ShaderProgram::Dialect dialect, int shadow_map_size, st
 SceneRenderer::View WorldRenderer::camera_view(const Camera& camera, int width, int height) {
     const GameObject& o = camera.object();
     SceneRenderer::View view;
-    Mat4 world = to_render(fl::Mat4::trs(o.position(), o.rotation(), Vec3::one()));
+    Mat4 world = Mat4::trs(o.position(), o.rotation(), Vec3::one());
     view.view = Mat4::scale({1, 1, -1}) * world.inverse();
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     view.projection =
         Mat4::perspective(camera.field_of_view, aspect, std::max(camera.near_clip, 0.01f),
                           std::max(camera.far_clip, camera.near_clip + 1.0f));
-    view.position = render::to_render(o.position());
+    view.position = o.position();
     view.viewport[2] = width;
     view.viewport[3] = height;
     view.clear_color = camera.clear_color_buffer;
@@ -61,10 +51,10 @@ SceneRenderer::Lighting WorldRenderer::lighting(Runtime& runtime) const {
         }
     }
     if (light == nullptr) return l;
-    l.direction = render::to_render(light->object().forward());
+    l.direction = light->object().forward();
     l.color = {light->color.r, light->color.g, light->color.b};
     l.intensity = light->intensity;
-    Vec3f ambient{light->ambient.r, light->ambient.g, light->ambient.b};
+    Vec3 ambient{light->ambient.r, light->ambient.g, light->ambient.b};
     l.sky = ambient * 1.15f;
     l.ground = ambient * 0.7f;
     l.fog_color = {light->fog_color.r, light->fog_color.g, light->fog_color.b};
@@ -82,7 +72,7 @@ void WorldRenderer::collect(Runtime& runtime) {
         SceneRenderer::Item item;
         item.mesh = mesh;
         const GameObject& o = r->object();
-        item.model = to_render(o.world_matrix());
+        item.model = o.world_matrix();
         item.cast_shadow = r->cast_shadows;
         const Material* m = r->materials.empty() ? nullptr : r->materials[0].get();
         if (m != nullptr) {
@@ -103,8 +93,7 @@ void WorldRenderer::collect(Runtime& runtime) {
                           : tex->mapping == TextureLibrary::Mapping::AcrossAlong
                               ? SceneRenderer::Item::Uv::AcrossAlong
                               : SceneRenderer::Item::Uv::Mesh;
-                if (item.uv != SceneRenderer::Item::Uv::Mesh)
-                    item.object_scale = render::to_render(o.lossy_scale());
+                if (item.uv != SceneRenderer::Item::Uv::Mesh) item.object_scale = o.lossy_scale();
                 // See-through texels need blending; an opaque-looking alpha keeps it sorted.
                 if (tex->alpha) item.color[3] = std::min(item.color[3], 0.998f);
             }

@@ -28,7 +28,6 @@ class WorldRenderer {
     /// The view and projection a camera draws with (the runtime's axes are left-handed,
     /// +z forward; GL looks down -z).
     static SceneRenderer::View camera_view(const Camera& camera, int width, int height);
-    static Mat4 to_render(const fl::Mat4& m);
 
     TextureLibrary& textures() { return textures_; }
     const SceneRenderer& scene() const { return scene_; }

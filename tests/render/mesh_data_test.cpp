@@ -11,7 +11,7 @@ namespace {
 struct ShapeCase {
     const char* name;
     MeshData mesh;
-    Vec3f min, max;
+    Vec3 min, max;
     bool closed;  // normals point away from the centre
 };
 
@@ -26,7 +26,7 @@ TEST(MeshDataTest, ShapesHaveTheirSizeOutwardNormalsAndFrontFacesOutside) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Vec3f lo, hi;
+        Vec3 lo, hi;
         c.mesh.bounds(lo, hi);
         EXPECT_NEAR(lo.x, c.min.x, 1e-4f);
         EXPECT_NEAR(lo.y, c.min.y, 1e-4f);
@@ -39,18 +39,18 @@ TEST(MeshDataTest, ShapesHaveTheirSizeOutwardNormalsAndFrontFacesOutside) {
             const auto& a = c.mesh.vertices.at(c.mesh.indices[i]);
             const auto& b = c.mesh.vertices.at(c.mesh.indices[i + 1]);
             const auto& d = c.mesh.vertices.at(c.mesh.indices[i + 2]);
-            Vec3f pa{a.px, a.py, a.pz}, pb{b.px, b.py, b.pz}, pd{d.px, d.py, d.pz};
-            Vec3f face = (pb - pa).cross(pd - pa);
+            Vec3 pa{a.px, a.py, a.pz}, pb{b.px, b.py, b.pz}, pd{d.px, d.py, d.pz};
+            Vec3 face = (pb - pa).cross(pd - pa);
             EXPECT_GT(face.length(), 1e-6f) << "no degenerate triangles";
-            Vec3f n{a.nx + b.nx + d.nx, a.ny + b.ny + d.ny, a.nz + b.nz + d.nz};
+            Vec3 n{a.nx + b.nx + d.nx, a.ny + b.ny + d.ny, a.nz + b.nz + d.nz};
             if (face.dot(n) <= 0) ++backwards;
-            Vec3f centre = (pa + pb + pd) * (1.0f / 3);
+            Vec3 centre = (pa + pb + pd) * (1.0f / 3);
             if (c.closed && n.dot(centre) <= 0) ++inward;
         }
         EXPECT_EQ(backwards, 0) << "counter-clockwise seen from the side the normal faces";
         EXPECT_EQ(inward, 0);
         for (const auto& v : c.mesh.vertices)
-            EXPECT_NEAR(Vec3f(v.nx, v.ny, v.nz).length(), 1.0f, 1e-3f);
+            EXPECT_NEAR(Vec3(v.nx, v.ny, v.nz).length(), 1.0f, 1e-3f);
     }
 }
 

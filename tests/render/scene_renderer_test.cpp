@@ -64,8 +64,8 @@ TEST_F(SceneRendererTest, LitBoxOnGroundCastsShadow) {
     auto shot = grab();
     keep(shot, "scene_basic");
 
-    auto at = [&](Vec3f world) {
-        Vec3f ndc = (view.projection * view.view).project(world);
+    auto at = [&](Vec3 world) {
+        Vec3 ndc = (view.projection * view.view).project(world);
         int x = static_cast<int>((ndc.x * 0.5f + 0.5f) * float(width));
         int y = static_cast<int>((0.5f - ndc.y * 0.5f) * float(height));
         return shot.pixel(x, y);
