@@ -70,7 +70,6 @@ class Behaviour {
     bool started_ = false;
     bool start_queued_ = false;
     bool enable_delivered_ = false;  // on_enable ran and no on_disable since
-    bool registered_ = false;
 };
 
 }  // namespace fl

@@ -89,7 +89,6 @@ std::vector<GameObject*> Runtime::find_all_with_tag(std::string_view tag) const 
 void Runtime::on_component_added(Behaviour& c) {
     GameObject& o = *c.object_;
     if (o.staged_) return;  // registered when its scene activates
-    c.registered_ = true;
     behaviours_.push_back(&c);
     if (o.active_in_hierarchy_ && !o.destroy_pending_) activate_behaviour(c);
 }
@@ -153,7 +152,7 @@ void Runtime::each_behaviour(F&& f) {
     const std::size_t n = behaviours_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours_[i];
-        if (!b || !b->started_ || !b->enabled_) continue;
+        if (!b->started_ || !b->enabled_) continue;
         const GameObject* o = b->object_;
         if (!o->active_in_hierarchy_ || o->destroy_pending_) continue;
         f(*b);
@@ -211,7 +210,7 @@ void Runtime::end_of_frame() {
     if (quit_requested_ && !quit_done_) {
         for (std::size_t i = 0; i < behaviours_.size(); ++i) {
             Behaviour* b = behaviours_[i];
-            if (b && b->awoken_ && b->object_->active_in_hierarchy_) b->on_application_quit();
+            if (b->awoken_ && b->object_->active_in_hierarchy_) b->on_application_quit();
         }
         quit_done_ = true;
     }
@@ -253,7 +252,7 @@ void Runtime::collect_destroyed() {
         }
     }
     if (!any) return;
-    auto gone = [](const Behaviour* b) { return b && b->object_->destroy_pending_; };
+    auto gone = [](const Behaviour* b) { return b->object_->destroy_pending_; };
     std::erase_if(behaviours_, gone);
     std::erase_if(pending_starts_, gone);
     for (auto& o : objects_) {
@@ -284,7 +283,6 @@ void Runtime::activate_staged() {
     staged_objects_.clear();
     for (std::size_t i = first; i < objects_.size(); ++i)
         for (auto& c : objects_[i]->components_) {
-            c->registered_ = true;
             behaviours_.push_back(c.get());
         }
     for (std::size_t i = first; i < objects_.size(); ++i) {

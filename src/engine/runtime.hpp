@@ -142,7 +142,7 @@ class Runtime {
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<GameObject>> staged_objects_;
-    std::vector<Behaviour*> behaviours_;  // scene order; null where one was destroyed
+    std::vector<Behaviour*> behaviours_;  // scene order; the destroyed leave at end of frame
     std::vector<Behaviour*> pending_starts_;
     std::vector<GameObject*> pending_destroy_;
     std::vector<FrameHook> frame_hooks_;
@@ -151,7 +151,6 @@ class Runtime {
     bool staging_ = false;
     bool quit_requested_ = false;
     bool quit_done_ = false;
-    bool has_null_behaviours_ = false;
 };
 
 }  // namespace fl

@@ -143,7 +143,6 @@ void Scheduler::forget(const Behaviour* owner) {
 }
 
 void Scheduler::resume_due() {
-    in_pass_ = true;
     // Routines started during the pass already ran to their first wait; they wait for the next.
     const std::size_t n = routines_.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -165,7 +164,6 @@ void Scheduler::resume_due() {
         fn();
     }
     std::erase_if(calls_, [](auto& c) { return c.cancelled; });
-    in_pass_ = false;
 }
 
 }  // namespace fl

@@ -57,7 +57,6 @@ class Scheduler {
     std::vector<std::shared_ptr<RoutineState>> routines_;
     std::vector<DelayedCall> calls_;
     std::uint64_t next_id_ = 1;
-    bool in_pass_ = false;
 };
 
 }  // namespace fl

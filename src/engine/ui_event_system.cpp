@@ -135,18 +135,18 @@ bool UiEventSystem::screen_ray(Vec2 p, Vec3& origin, Vec3& direction) const {
 }
 
 void UiEventSystem::press(Vec2 p) {
-    pressed_obj_ = hit(p);
+    GameObject* pressed_obj = hit(p);
     drag_target_ = nullptr;
     Vec3 o, d;
-    if (!pressed_obj_ && screen_ray(p, o, d)) {
+    if (!pressed_obj && screen_ray(p, o, d)) {
         if (auto h = runtime_.physics().raycast(o, d)) {
             drag_target_ = h->object;
             drag_target_id_ = h->object->id();
         }
     }
-    pressed_ = find_up<Button>(pressed_obj_);
+    pressed_ = find_up<Button>(pressed_obj);
     if (pressed_ && pressed_->can_click()) pressed_->pressed = true;
-    dragging_ = find_up<Slider>(pressed_obj_);
+    dragging_ = find_up<Slider>(pressed_obj);
 }
 
 void UiEventSystem::release(Vec2 p) {

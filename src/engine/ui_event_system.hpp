@@ -50,7 +50,6 @@ class UiEventSystem {
     Runtime& runtime_;
     Button* pressed_ = nullptr;
     Slider* dragging_ = nullptr;
-    GameObject* pressed_obj_ = nullptr;
     GameObject* drag_target_ = nullptr;
     std::uint64_t drag_target_id_ = 0;
     bool was_down_ = false;
