@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "engine/assets.hpp"
-#include "platform/nrbf_error.hpp"
+#include "nrbf/nrbf_error.hpp"
 #include "state/atomic_file.hpp"
 #include "state/catalogue.hpp"
 #include "state/save_data.hpp"

@@ -8,10 +8,10 @@
 #include "engine/game_object.hpp"
 #include "engine/physics_world.hpp"
 #include "engine/runtime.hpp"
-#include "platform/city_colliders.hpp"
-#include "platform/road_network.hpp"
-#include "platform/traffic.hpp"
-#include "platform/vehicle_controller.hpp"
+#include "roads/city_colliders.hpp"
+#include "roads/road_network.hpp"
+#include "roads/traffic.hpp"
+#include "vehicle/vehicle_controller.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "platform/nrbf_error.hpp"
-#include "platform/nrbf_reader.hpp"
+#include "nrbf/nrbf_error.hpp"
+#include "nrbf/nrbf_reader.hpp"
 #include "state/save_data_codec.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,8 +9,8 @@
 #include "engine/text.hpp"
 #include "frontend/missing_reference.hpp"
 #include "garage/carcustems.hpp"
-#include "platform/driving_controls.hpp"
 #include "state/pref_keys.hpp"
+#include "vehicle/driving_controls.hpp"
 
 #if __has_include("ads/ads_manager.hpp")
 #include "ads/ads_manager.hpp"

@@ -10,8 +10,8 @@
 #include "engine/scene_manager.hpp"
 #include "engine/text.hpp"
 #include "level/scene_ops.hpp"
-#include "platform/driving_controls.hpp"
 #include "state/pref_keys.hpp"
+#include "vehicle/driving_controls.hpp"
 #if __has_include("ads/ads_manager.hpp")
 #include "ads/ads_manager.hpp"
 #define FARELINE_HAS_ADS_MANAGER 1

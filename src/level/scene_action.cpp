@@ -6,8 +6,8 @@
 #include "level/game_manager.hpp"
 #include "level/level_manager.hpp"
 #include "level/scene_ops.hpp"
-#if __has_include("platform/path_follower.hpp")
-#include "platform/path_follower.hpp"
+#if __has_include("roads/path_follower.hpp")
+#include "roads/path_follower.hpp"
 #define FARELINE_HAS_PATH_FOLLOWER 1
 #endif
 

@@ -1,7 +1,7 @@
 #include "level/taxi_wheels.hpp"
 
 #include "engine/game_object.hpp"
-#include "platform/vehicle_controller.hpp"
+#include "vehicle/vehicle_controller.hpp"
 
 namespace fl {
 

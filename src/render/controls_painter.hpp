@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/control_scheme.hpp"
 #include "render/text_painter.hpp"
 #include "render/texture_library.hpp"
 #include "render/ui_batcher.hpp"
+#include "vehicle/control_scheme.hpp"
 
 namespace fl::render {
 

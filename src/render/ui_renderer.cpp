@@ -10,9 +10,9 @@
 #include "engine/slider.hpp"
 #include "engine/text.hpp"
 #include "engine/ui_event_system.hpp"
-#include "platform/driving_controls.hpp"
-#include "platform/vehicle_controller.hpp"
 #include "render/controls_painter.hpp"
+#include "vehicle/driving_controls.hpp"
+#include "vehicle/vehicle_controller.hpp"
 
 namespace fl::render {
 

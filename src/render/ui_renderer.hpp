@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/control_scheme.hpp"
+#include "vehicle/control_scheme.hpp"
 
 #include "render/text_painter.hpp"
 #include "render/texture_library.hpp"

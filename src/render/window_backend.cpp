@@ -15,11 +15,11 @@
 #include <sys/resource.h>
 #endif
 
+#include "audio/audio_bridge.hpp"
+#include "audio/audio_mixer.hpp"
+#include "audio/audio_output.hpp"
 #include "engine/rect_transform.hpp"
 #include "engine/runtime.hpp"
-#include "render/audio_bridge.hpp"
-#include "render/audio_mixer.hpp"
-#include "render/audio_output.hpp"
 #include "render/gl_functions.hpp"
 #include "render/input_feeder.hpp"
 #include "render/input_script.hpp"
@@ -74,9 +74,9 @@ struct WindowBackend::Impl {
     Window window;
     WorldRenderer world;
     UiRenderer ui;
-    AudioMixer mixer{44100};
-    AudioOutput audio;
-    std::unique_ptr<AudioBridge> bridge;
+    audio::AudioMixer mixer{44100};
+    audio::AudioOutput audio;
+    std::unique_ptr<audio::AudioBridge> bridge;
     SDL_Sensor* accelerometer = nullptr;
     int width = 0, height = 0;
     int last_cameras = 0;
@@ -130,7 +130,7 @@ WindowBackend::Status WindowBackend::open(const WindowOptions& options, std::str
         s.window.close();
         return Status::Failed;
     }
-    s.bridge = std::make_unique<AudioBridge>(s.mixer);
+    s.bridge = std::make_unique<audio::AudioBridge>(s.mixer);
     if (!options.mute) {
         std::string why = "no sound device found";
         if (!audio_worth_trying() || !s.audio.open(s.mixer, why)) {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "engine/assets.hpp"
-#include "platform/route_planner.hpp"
+#include "roads/route_planner.hpp"
 
 namespace fl {
 

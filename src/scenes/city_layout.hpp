@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/math.hpp"
-#include "platform/road_network.hpp"
+#include "roads/road_network.hpp"
 
 namespace fl {
 

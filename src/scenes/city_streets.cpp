@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/runtime.hpp"
-#include "platform/city_colliders.hpp"
+#include "roads/city_colliders.hpp"
 #include "scenes/city_landmark.hpp"
 #include "scenes/city_layout.hpp"
 #include "scenes/city_props.hpp"

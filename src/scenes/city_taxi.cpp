@@ -10,9 +10,9 @@
 #include "level/player.hpp"
 #include "level/taxi_coin.hpp"
 #include "level/taxi_wheels.hpp"
-#include "platform/vehicle_controller.hpp"
 #include "scenes/city_figure.hpp"
 #include "scenes/city_props.hpp"
+#include "vehicle/vehicle_controller.hpp"
 
 namespace fl {
 

@@ -23,13 +23,12 @@
 #include "level/rotate_ring.hpp"
 #include "level/taxi_camera.hpp"
 #include "level/traffic_look.hpp"
-#include "platform/path_follower.hpp"
-#include "platform/route_planner.hpp"
-#if __has_include("platform/traffic.hpp")
-#include "platform/traffic.hpp"
+#include "roads/path_follower.hpp"
+#include "roads/route_planner.hpp"
+#if __has_include("roads/traffic.hpp")
+#include "roads/traffic.hpp"
 #define FARELINE_HAS_TRAFFIC 1
 #endif
-#include "platform/vehicle_controller.hpp"
 #include "scenes/city_figure.hpp"
 #include "scenes/city_layout.hpp"
 #include "scenes/city_props.hpp"
@@ -37,6 +36,7 @@
 #include "scenes/city_taxi.hpp"
 #include "scenes/ui_builder.hpp"
 #include "state/catalogue.hpp"
+#include "vehicle/vehicle_controller.hpp"
 
 namespace fl {
 

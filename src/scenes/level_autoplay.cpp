@@ -7,10 +7,10 @@
 #include "engine/scene_manager.hpp"
 #include "level/game_manager.hpp"
 #include "level/level_manager.hpp"
-#include "platform/vehicle_controller.hpp"
 #include "scenes/city_layout.hpp"
 #include "scenes/ui_builder.hpp"
 #include "state/pref_keys.hpp"
+#include "vehicle/vehicle_controller.hpp"
 
 namespace fl {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <variant>
 
-#include "platform/nrbf_error.hpp"
-#include "platform/nrbf_reader.hpp"
-#include "platform/nrbf_writer.hpp"
+#include "nrbf/nrbf_error.hpp"
+#include "nrbf/nrbf_reader.hpp"
+#include "nrbf/nrbf_writer.hpp"
 
 namespace fl {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
-#include "platform/nrbf_error.hpp"
+#include "nrbf/nrbf_error.hpp"
 #include "state/atomic_file.hpp"
 #include "state/save_data.hpp"
 #include "state/save_data_codec.hpp"

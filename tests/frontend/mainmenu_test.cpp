@@ -3,7 +3,7 @@
 #include "engine/audio_source.hpp"
 #include "engine/text.hpp"
 #include "frontend/menu_fixture.hpp"
-#include "platform/driving_controls.hpp"
+#include "vehicle/driving_controls.hpp"
 
 namespace fl::testing {
 namespace {

@@ -13,9 +13,9 @@
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
 #include "engine/text.hpp"
-#include "platform/vehicle_controller.hpp"
 #include "render/window_backend.hpp"
 #include "scenes/game_scenes.hpp"
+#include "vehicle/vehicle_controller.hpp"
 
 namespace fl::render {
 namespace {

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "platform/route_planner.hpp"
+#include "roads/route_planner.hpp"
 #include "scenes/city_layout.hpp"
 
 namespace fl {

@@ -11,9 +11,9 @@
 #include "engine/sphere_collider.hpp"
 #include "engine/text.hpp"
 #include "level/player.hpp"
-#include "platform/driving_controls.hpp"
 #include "scenes/gameplay_fixture.hpp"
 #include "scenes/level_autoplay.hpp"
+#include "vehicle/driving_controls.hpp"
 
 namespace fl {
 namespace {

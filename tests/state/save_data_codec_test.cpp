@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/nrbf_error.hpp"
-#include "platform/nrbf_writer.hpp"
+#include "nrbf/nrbf_error.hpp"
+#include "nrbf/nrbf_writer.hpp"
 #include "state/save_fixtures.hpp"
 
 namespace fl {

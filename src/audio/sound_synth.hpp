@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+namespace fl::audio {
+
+/// The game's sounds, synthesised at start-up: effects as mono samples, the music as an
+/// interleaved stereo loop. Values in -1..1.
+class SoundSynth {
+  public:
+    explicit SoundSynth(int sample_rate) : rate_(sample_rate) {}
+
+    /// Two quick rising chimes.
+    std::vector<float> coin() const;
+    /// A car door: a latch click on a short low thump.
+    std::vector<float> door() const;
+    /// One seamless second of idling engine; play it looped and raise the pitch with speed.
+    std::vector<float> engine() const;
+    /// A short soft tick for buttons.
+    std::vector<float> click() const;
+    /// A cheerful loop of `bars` bars (4/4, 112 bpm): drums, bass and chords. Ends where it
+    /// starts so it loops without a seam.
+    std::vector<float> music(int bars = 8) const;
+    /// A calmer loop in a minor key (92 bpm, no drums) for the bus terminal.
+    std::vector<float> terminal(int bars = 8) const;
+
+    int sample_rate() const { return rate_; }
+
+  private:
+    std::vector<float> song(int bars, double bpm, std::array<int, 4> roots,
+                            std::array<int, 4> thirds, bool drums) const;
+
+    int rate_;
+};
+
+}  // namespace fl::audio
