@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "engine/event_printer.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
 #include "prefs_command.hpp"
@@ -191,28 +192,7 @@ int run_headless(const Options& o) {
     }
     std::ofstream log_file;
     auto rt = make_runtime(o, true, log_file);
-    Runtime* r = rt.get();
-    auto print = [r](const nlohmann::ordered_json& ev) {
-        nlohmann::ordered_json line;
-        line["t"] = std::round(r->time().time * 100.0) / 100.0;
-        for (auto& [k, v] : ev.items()) line[k] = v;
-        std::cout << line.dump() << "\n";
-        std::cout.flush();
-    };
-    rt->set_event_sink(print);
-    rt->log().add_sink([print](LogLevel lv, const std::string& text) {
-        print(nlohmann::ordered_json{{"event", "log"}, {"level", to_string(lv)}, {"text", text}});
-    });
-    rt->prefs().set_observer([print](const std::string& key, const PreferenceStore::Value* v) {
-        if (!v) {
-            print(nlohmann::ordered_json{{"event", "pref"}, {"cleared", true}});
-        } else if (auto* i = std::get_if<std::int32_t>(v)) {
-            print(nlohmann::ordered_json{{"event", "pref"}, {"key", key}, {"value", *i}});
-        } else {
-            print(nlohmann::ordered_json{
-                {"event", "pref"}, {"key", key}, {"value", std::get<std::string>(*v)}});
-        }
-    });
+    EventPrinter::attach(*rt, std::cout);
     if (int rc = start_scene(*rt, o)) return rc;
     const double step = 1.0 / 60.0;
     long long frames = o.frames;

@@ -180,6 +180,7 @@ void Runtime::frame(double unscaled_dt) {
     double dt = std::min<double>(unscaled_dt, time_.maximum_delta_time) * time_.time_scale;
     time_.delta_time = static_cast<float>(dt);
     time_.time += dt;
+    log_.set_time(time_.time);
     time_.smooth_delta_time += (time_.delta_time - time_.smooth_delta_time) * 0.2f;
 
     app_.run_posted();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,10 @@ struct TestRuntime {
             o.data_dir = own_dir.string();
         }
         rt = std::make_unique<Runtime>(o);
-        rt->log().add_sink([this](LogLevel, const std::string& t) { lines.push_back(t); });
+        rt->log().add_sink([this](LogLevel, const std::string& t) {
+            std::lock_guard lock(lines_mutex);
+            lines.push_back(t);
+        });
     }
     ~TestRuntime() {
         rt.reset();
@@ -44,7 +48,9 @@ struct TestRuntime {
     }
     // Runs frames until game time has advanced by `seconds`.
     void seconds(double s, double dt = 1.0 / 60.0) { frames(static_cast<int>(s / dt + 0.5), dt); }
+    // Safe while other threads log.
     bool logged(const std::string& needle) const {
+        std::lock_guard lock(lines_mutex);
         for (auto& l : lines)
             if (l.find(needle) != std::string::npos) return true;
         return false;
@@ -61,6 +67,7 @@ struct TestRuntime {
     std::filesystem::path own_dir;
     std::unique_ptr<Runtime> rt;
     std::vector<std::string> lines;
+    mutable std::mutex lines_mutex;
 };
 
 }  // namespace fl::test
