@@ -59,10 +59,13 @@ Polyline::Projection Polyline::project(const btVector3& p, float s_min, float s_
     s_min = std::clamp(s_min, 0.0f, length());
     s_max = std::clamp(s_max, s_min, length());
     float best_d2 = std::numeric_limits<float>::max();
-    for (std::size_t i = 0; i + 1 < points_.size(); ++i) {
+    // Straight to the first segment that reaches s_min: long lanes and routes are walked
+    // from where the caller already is, not from their start.
+    const auto first = std::lower_bound(cumulative_.begin() + 1, cumulative_.end(), s_min);
+    for (auto i = std::size_t(first - cumulative_.begin()) - 1; i + 1 < points_.size(); ++i) {
         const float a = cumulative_[i];
         const float b = cumulative_[i + 1];
-        if (b < s_min || a > s_max) continue;
+        if (a > s_max) break;
         const btVector3 ab = points_[i + 1] - points_[i];
         const float len2 = ab.length2();
         float t = len2 > 0 ? (p - points_[i]).dot(ab) / len2 : 0.0f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "engine/box_collider.hpp"
 #include "engine/game_object.hpp"
@@ -28,8 +29,8 @@ btVector3 bt(Vec3 v) {
 }
 }  // namespace
 
-bool Traffic::footprints_touch(const btVector3& pa, const btVector3& da, const btVector3& pb,
-                               const btVector3& db) const {
+bool Traffic::footprints_touch(Vec3 car_size, const btVector3& pa, const btVector3& da,
+                               const btVector3& pb, const btVector3& db) {
     // Separating axes of two rectangles on the ground.
     const float hx = car_size.x * 0.5f + 0.3f, hz = car_size.z * 0.5f + 0.3f;
     const btVector3 fa(da.x(), 0, da.z()), fb(db.x(), 0, db.z());
@@ -47,20 +48,41 @@ bool Traffic::footprints_touch(const btVector3& pa, const btVector3& da, const b
 void Traffic::start() {
     rng_.seed(seed);
     if (!roads) return;
-    build_conflicts();
+    facts_ = facts_for(roads, car_size);
     spawn();
 }
 
-void Traffic::build_conflicts() {
-    const auto& lanes = roads->lanes();
-    conflict_index_.assign(lanes.size(), -1);
+std::shared_ptr<const Traffic::LaneFacts> Traffic::facts_for(
+    const std::shared_ptr<const RoadNetwork>& roads, Vec3 car_size) {
+    // Every level load starts a new town on the same network: finding the crossings
+    // again each time cost more than the whole drive to the first junction.
+    struct Entry {
+        std::weak_ptr<const RoadNetwork> roads;
+        Vec3 car_size;
+        std::shared_ptr<const LaneFacts> facts;
+    };
+    static std::mutex m;
+    static std::vector<Entry> cache;
+    std::lock_guard<std::mutex> lock(m);
+    std::erase_if(cache, [](const Entry& e) { return e.roads.expired(); });
+    for (const Entry& e : cache)
+        if (e.roads.lock() == roads && e.car_size == car_size) return e.facts;
+    auto facts = std::make_shared<const LaneFacts>(build_facts(*roads, car_size));
+    cache.push_back({roads, car_size, facts});
+    return facts;
+}
+
+Traffic::LaneFacts Traffic::build_facts(const RoadNetwork& roads, Vec3 car_size) {
+    LaneFacts f;
+    const auto& lanes = roads.lanes();
+    f.conflict_index.assign(lanes.size(), -1);
     std::vector<int> connectors;
     for (std::size_t i = 0; i < lanes.size(); ++i) {
         if (lanes[i].junction < 0) continue;
-        conflict_index_[i] = int(connectors.size());
+        f.conflict_index[i] = int(connectors.size());
         connectors.push_back(int(i));
     }
-    conflict_.assign(connectors.size(), {});
+    f.conflict.assign(connectors.size(), {});
     for (std::size_t a = 0; a < connectors.size(); ++a) {
         for (std::size_t b = a + 1; b < connectors.size(); ++b) {
             const auto& la = lanes[std::size_t(connectors[a])];
@@ -70,33 +92,82 @@ void Traffic::build_conflicts() {
             // Cars somewhere on each would touch (footprints with a little margin).
             for (float sa = 0; !hit && sa <= la.path.length(); sa += 1.0f)
                 for (float sb = 0; !hit && sb <= lb.path.length(); sb += 1.0f)
-                    hit = footprints_touch(la.path.point_at(sa), la.path.direction_at(sa),
+                    hit = footprints_touch(car_size, la.path.point_at(sa), la.path.direction_at(sa),
                                            lb.path.point_at(sb), lb.path.direction_at(sb));
             if (!hit) continue;
-            conflict_[a].push_back(connectors[b]);
-            conflict_[b].push_back(connectors[a]);
+            f.conflict[a].push_back(connectors[b]);
+            f.conflict[b].push_back(connectors[a]);
         }
     }
+    f.box.reserve(lanes.size() * 4);
+    for (const auto& lane : lanes) {
+        float box[4] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                        std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+        for (const btVector3& p : lane.path.points()) {
+            box[0] = std::min(box[0], p.x());
+            box[1] = std::min(box[1], p.z());
+            box[2] = std::max(box[2], p.x());
+            box[3] = std::max(box[3], p.z());
+        }
+        f.box.insert(f.box.end(), box, box + 4);
+    }
+    return f;
 }
 
 bool Traffic::conflicts(int a, int b) const {
     if (a == b) return true;
-    const int row = conflict_index_[std::size_t(a)];
+    const int row = facts_->conflict_index[std::size_t(a)];
     if (row < 0) return false;
-    const auto& list = conflict_[std::size_t(row)];
+    const auto& list = facts_->conflict[std::size_t(row)];
     return std::find(list.begin(), list.end(), b) != list.end();
 }
 
+bool Traffic::near_lane(int lane, const btVector3& p) const {
+    // Only a point within catching reach of the lane's box can be caught by the lane; the
+    // metre beyond keeps rounding from ever turning away what the projection would catch.
+    const float* b = &facts_->box[std::size_t(lane) * 4];
+    const float reach = kLaneCatch + 1.0f;
+    return p.x() >= b[0] - reach && p.z() >= b[1] - reach && p.x() <= b[2] + reach &&
+           p.z() <= b[3] + reach;
+}
+
+void Traffic::link(int i) {
+    const Car& c = cars_[std::size_t(i)];
+    on_lane_[std::size_t(c.lane)].push_back(i);
+    if (c.next >= 0) by_next_[std::size_t(c.next)].push_back(i);
+    if (c.prev >= 0) by_prev_[std::size_t(c.prev)].push_back(i);
+}
+
+void Traffic::unlink(int i) {
+    const Car& c = cars_[std::size_t(i)];
+    auto drop = [i](std::vector<int>& list) { std::erase(list, i); };
+    drop(on_lane_[std::size_t(c.lane)]);
+    if (c.next >= 0) drop(by_next_[std::size_t(c.next)]);
+    if (c.prev >= 0) drop(by_prev_[std::size_t(c.prev)]);
+}
+
 bool Traffic::junction_free(int connector, const Car& self) const {
-    for (const Car& c : cars_) {
-        if (&c == &self) continue;
-        // In the junction, cleared to enter it, or with its tail still in it.
-        const int held[3] = {
-            roads->lane(c.lane).junction >= 0 ? c.lane : -1, c.cleared ? c.next : -1,
-            c.prev >= 0 && c.s < car_size.z && roads->lane(c.prev).junction >= 0 ? c.prev : -1};
-        for (int h : held)
-            if (h >= 0 && conflicts(connector, h)) return false;
-    }
+    // A car holds the connector it is in, the one it is cleared to enter and the one its
+    // tail is still in; the connector is free when none of those crosses it. Only cars
+    // on, bound for or just out of the connector or a lane crossing it can hold one.
+    auto busy = [&](int lane) {
+        for (int i : on_lane_[std::size_t(lane)])
+            if (&cars_[std::size_t(i)] != &self) return true;
+        for (int i : by_next_[std::size_t(lane)]) {
+            const Car& c = cars_[std::size_t(i)];
+            if (&c != &self && c.cleared) return true;
+        }
+        for (int i : by_prev_[std::size_t(lane)]) {
+            const Car& c = cars_[std::size_t(i)];
+            if (&c != &self && c.s < car_size.z) return true;
+        }
+        return false;
+    };
+    if (busy(connector)) return false;
+    const int row = facts_->conflict_index[std::size_t(connector)];
+    if (row < 0) return true;
+    for (int lane : facts_->conflict[std::size_t(row)])
+        if (busy(lane)) return false;
     return true;
 }
 
@@ -149,6 +220,10 @@ void Traffic::spawn() {
         place(car);
         cars_.push_back(car);
     }
+    on_lane_.assign(lanes.size(), {});
+    by_next_.assign(lanes.size(), {});
+    by_prev_.assign(lanes.size(), {});
+    for (std::size_t i = 0; i < cars_.size(); ++i) link(int(i));
 }
 
 void Traffic::place(Car& car) const {
@@ -170,23 +245,33 @@ float Traffic::free_gap(const Car& car, float look, const std::vector<Obstacle>&
     const float len = lane.path.length();
     float gap = std::numeric_limits<float>::infinity();
     // Cars on this lane and the next one.
-    for (const Car& c : cars_) {
-        if (&c == &car) continue;
-        float d = std::numeric_limits<float>::infinity();
-        if (c.lane == car.lane && c.s > car.s)
-            d = c.s - car.s;
-        else if (c.lane == car.next)
-            d = len - car.s + c.s;
-        gap = std::min(gap, d - car_size.z);
-    }
+    auto ahead = [&](int on) {
+        for (int i : on_lane_[std::size_t(on)]) {
+            const Car& c = cars_[std::size_t(i)];
+            if (&c == &car) continue;
+            float d = std::numeric_limits<float>::infinity();
+            if (c.lane == car.lane && c.s > car.s)
+                d = c.s - car.s;
+            else if (c.lane == car.next)
+                d = len - car.s + c.s;
+            gap = std::min(gap, d - car_size.z);
+        }
+    };
+    ahead(car.lane);
+    if (car.next >= 0 && car.next != car.lane) ahead(car.next);
     // Driven vehicles (the taxi) within the lane ahead.
     for (const Obstacle& o : others) {
         const btVector3 p = bt(o.position);
         float d = std::numeric_limits<float>::infinity();
-        const auto here = lane.path.project(p, car.s, len);
-        if (here.distance < kLaneCatch && here.s > car.s) {
-            d = here.s - car.s;
-        } else if (car.next >= 0) {
+        bool caught = false;
+        if (near_lane(car.lane, p)) {
+            const auto here = lane.path.project(p, car.s, len);
+            if (here.distance < kLaneCatch && here.s > car.s) {
+                d = here.s - car.s;
+                caught = true;
+            }
+        }
+        if (!caught && car.next >= 0 && near_lane(car.next, p)) {
             const auto& nl = roads->lane(car.next).path;
             const auto there = nl.project(p, 0.0f, std::min(nl.length(), look));
             if (there.distance < kLaneCatch) d = len - car.s + there.s;
@@ -207,7 +292,8 @@ void Traffic::fixed_update() {
         if (&v->runtime() == &runtime() && !v->object().destroyed())
             others.push_back({v->object().position(), 2.4f});
 
-    for (Car& car : cars_) {
+    for (std::size_t i = 0; i < cars_.size(); ++i) {
+        Car& car = cars_[i];
         if (car.lane < 0) continue;
         const auto& lane = roads->lane(car.lane);
         const float len = lane.path.length();
@@ -224,11 +310,15 @@ void Traffic::fixed_update() {
         if (gap < 0.5f) car.speed = 0.0f;  // never into the one ahead
         float step = std::min(car.speed * dt, std::max(0.0f, gap - 0.5f));
         car.s += step;
-        while (car.s > roads->lane(car.lane).path.length() && car.next >= 0) {
-            car.s -= roads->lane(car.lane).path.length();
-            car.prev = car.lane;
-            car.lane = car.next;
-            choose_next(car);
+        if (car.s > roads->lane(car.lane).path.length() && car.next >= 0) {
+            unlink(int(i));
+            while (car.s > roads->lane(car.lane).path.length() && car.next >= 0) {
+                car.s -= roads->lane(car.lane).path.length();
+                car.prev = car.lane;
+                car.lane = car.next;
+                choose_next(car);
+            }
+            link(int(i));
         }
         place(car);
     }

@@ -52,11 +52,25 @@ class Traffic : public Behaviour {
         Vec3 position;
         float half_length;
     };
+    // What the cars need to know of a road network that never changes: which connector
+    // lanes cross, and a ground box round every lane. Worked out once per network and car
+    // size, and shared by every level that drives it.
+    struct LaneFacts {
+        std::vector<std::vector<int>> conflict;  // per connector lane: lanes it crosses
+        std::vector<int> conflict_index;         // lane -> row in conflict, -1 for road lanes
+        std::vector<float> box;                  // per lane: min x, min z, max x, max z
+    };
+    static std::shared_ptr<const LaneFacts> facts_for(
+        const std::shared_ptr<const RoadNetwork>& roads, Vec3 car_size);
+    static LaneFacts build_facts(const RoadNetwork& roads, Vec3 car_size);
+
     void spawn();
-    void build_conflicts();
-    bool footprints_touch(const btVector3& pa, const btVector3& da, const btVector3& pb,
-                          const btVector3& db) const;
+    static bool footprints_touch(Vec3 car_size, const btVector3& pa, const btVector3& da,
+                                 const btVector3& pb, const btVector3& db);
     bool conflicts(int a, int b) const;
+    bool near_lane(int lane, const btVector3& p) const;
+    void link(int car);
+    void unlink(int car);
     bool junction_free(int connector, const Car& self) const;
     float free_gap(const Car& car, float look, const std::vector<Obstacle>& others) const;
     void choose_next(Car& car);
@@ -64,8 +78,10 @@ class Traffic : public Behaviour {
 
     std::vector<Car> cars_;
     std::mt19937 rng_;
-    std::vector<std::vector<int>> conflict_;  // per connector lane: lanes it crosses
-    std::vector<int> conflict_index_;         // lane -> row in conflict_, -1 for road lanes
+    std::shared_ptr<const LaneFacts> facts_;
+    // Cars by the lane they are on, the lane they go to next and the lane they came from,
+    // so that a car looks only at its neighbours, however many cars the town has.
+    std::vector<std::vector<int>> on_lane_, by_next_, by_prev_;
 };
 
 }  // namespace fl
