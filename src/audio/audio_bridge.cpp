@@ -1,6 +1,7 @@
 #include "audio/audio_bridge.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "audio/sound_synth.hpp"
@@ -16,17 +17,49 @@ AudioMixer::Clip share(std::vector<float> samples) {
 }
 }  // namespace
 
-AudioBridge::AudioBridge(AudioMixer& mixer) : mixer_(mixer) {
-    SoundSynth synth(mixer.sample_rate());
-    clips_["coin"] = share(synth.coin());
-    clips_["door"] = share(synth.door());
-    clips_["engine"] = share(synth.engine());
-    clips_["click"] = share(synth.click());
-    music_["music"] = share(synth.music());
-    music_["terminal"] = share(synth.terminal());
+AudioBridge::Made AudioBridge::make(int sample_rate, const std::atomic<bool>* cancel) {
+    SoundSynth synth(sample_rate, cancel);
+    Made m;
+    m.clips["coin"] = share(synth.coin());
+    m.clips["door"] = share(synth.door());
+    m.clips["engine"] = share(synth.engine());
+    m.clips["click"] = share(synth.click());
+    m.music["music"] = share(synth.music());
+    m.music["terminal"] = share(synth.terminal());
+    return m;
+}
+
+AudioBridge::AudioBridge(AudioMixer& mixer, Sounds sounds) : mixer_(mixer) {
+    for (const char* name : {"coin", "door", "engine", "click"}) clips_[name] = nullptr;
+    for (const char* name : {"music", "terminal"}) music_[name] = nullptr;
+    switch (sounds) {
+        case Sounds::Now:
+            take_sounds(make(mixer.sample_rate(), nullptr));
+            break;
+        case Sounds::InBackground:
+            // The songs take longer to make than everything else before the first frame.
+            pending_ = std::async(std::launch::async, make, mixer.sample_rate(), &cancel_);
+            break;
+        case Sounds::None:
+            break;
+    }
+}
+
+AudioBridge::~AudioBridge() {
+    cancel_ = true;
+    if (pending_.valid()) pending_.wait();
+}
+
+void AudioBridge::take_sounds(Made m) {
+    clips_ = std::move(m.clips);
+    music_ = std::move(m.music);
+    ready_ = true;
 }
 
 void AudioBridge::update(Runtime& runtime, float dt) {
+    if (!ready_ && pending_.valid() &&
+        pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        take_sounds(pending_.get());
     for (auto& [src, t] : tracked_) t.seen = false;
     const AudioSource* music = nullptr;
     for (AudioSource* src : runtime.find_components<AudioSource>()) {
@@ -39,6 +72,7 @@ void AudioBridge::update(Runtime& runtime, float dt) {
             if (!src->clip.empty()) unknown_.insert(src->clip);
             continue;
         }
+        if (!clip->second) continue;  // not made yet, or never in a muted run
         Tracked& t = tracked_[src];
         t.seen = true;
         Vec3 pos = src->object().position();
@@ -97,6 +131,7 @@ void AudioBridge::update(Runtime& runtime, float dt) {
             break;
         }
     }
+    if (!clips_["engine"]) taxi = nullptr;
     if (taxi != nullptr && taxi_voice_ == 0) {
         taxi_voice_ = mixer_.play(clips_["engine"], 0.22f, 0.8f, true);
     } else if (taxi == nullptr && taxi_voice_ != 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -22,7 +24,14 @@ namespace fl::audio {
 /// loop rises in pitch with the speed of its object; the player's taxi gets one of its own.
 class AudioBridge {
   public:
-    explicit AudioBridge(AudioMixer& mixer);
+    /// When the sounds are made: before the constructor returns, on a worker thread while the
+    /// first frames draw (silent until they are ready), or never (a muted run).
+    enum class Sounds { Now, InBackground, None };
+
+    explicit AudioBridge(AudioMixer& mixer, Sounds sounds = Sounds::Now);
+    ~AudioBridge();
+    AudioBridge(const AudioBridge&) = delete;
+    AudioBridge& operator=(const AudioBridge&) = delete;
 
     void update(Runtime& runtime, float dt);
 
@@ -31,6 +40,8 @@ class AudioBridge {
     /// The music clip playing ("music", "terminal"), or empty.
     const std::string& music_track() const { return track_; }
     bool taxi_engine_running() const { return taxi_voice_ != 0; }
+    /// Every sound is made and playable.
+    bool sounds_ready() const { return ready_; }
 
   private:
     struct Tracked {
@@ -43,9 +54,20 @@ class AudioBridge {
         float speed = 0;
     };
 
+    using Clips = std::map<std::string, AudioMixer::Clip>;
+    struct Made {
+        Clips clips, music;
+    };
+    static Made make(int sample_rate, const std::atomic<bool>* cancel);
+    void take_sounds(Made m);
+
     AudioMixer& mixer_;
-    std::map<std::string, AudioMixer::Clip> clips_;
-    std::map<std::string, AudioMixer::Clip> music_;
+    // Every known name is in these from the start; a clip is null until it is made.
+    Clips clips_;
+    Clips music_;
+    bool ready_ = false;
+    std::atomic<bool> cancel_{false};
+    std::future<Made> pending_;
     int taxi_voice_ = 0;
     std::unordered_map<const AudioSource*, Tracked> tracked_;
     std::set<std::string> unknown_;

@@ -128,6 +128,7 @@ std::vector<float> SoundSynth::song(int bars, double bpm, std::array<int, 4> roo
     };
     const double eighth = beat / 2;
     for (int bar = 0; bar < bars; ++bar) {
+        if (cancel_ != nullptr && *cancel_) return {};
         auto chord = static_cast<std::size_t>(bar % 4);
         int root = roots[chord];
         for (int step = 0; step < 8; ++step) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 namespace fl::audio {
@@ -9,7 +10,9 @@ namespace fl::audio {
 /// interleaved stereo loop. Values in -1..1.
 class SoundSynth {
   public:
-    explicit SoundSynth(int sample_rate) : rate_(sample_rate) {}
+    /// When `cancel` turns true the songs stop being made and come out empty.
+    explicit SoundSynth(int sample_rate, const std::atomic<bool>* cancel = nullptr)
+        : rate_(sample_rate), cancel_(cancel) {}
 
     /// Two quick rising chimes.
     std::vector<float> coin() const;
@@ -32,6 +35,7 @@ class SoundSynth {
                             std::array<int, 4> thirds, bool drums) const;
 
     int rate_;
+    const std::atomic<bool>* cancel_;
 };
 
 }  // namespace fl::audio

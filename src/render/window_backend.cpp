@@ -130,13 +130,16 @@ WindowBackend::Status WindowBackend::open(const WindowOptions& options, std::str
         s.window.close();
         return Status::Failed;
     }
-    s.bridge = std::make_unique<audio::AudioBridge>(s.mixer);
+    bool sound = false;
     if (!options.mute) {
         std::string why = "no sound device found";
-        if (!audio_worth_trying() || !s.audio.open(s.mixer, why)) {
-            std::fprintf(stderr, "fareline: playing without sound (%s)\n", why.c_str());
-        }
+        sound = audio_worth_trying() && s.audio.open(s.mixer, why);
+        if (!sound) std::fprintf(stderr, "fareline: playing without sound (%s)\n", why.c_str());
     }
+    // Nothing to hear, nothing to make; otherwise the first frames draw while it is made.
+    s.bridge = std::make_unique<audio::AudioBridge>(
+        s.mixer,
+        sound ? audio::AudioBridge::Sounds::InBackground : audio::AudioBridge::Sounds::None);
     if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {
         for (int i = 0; i < SDL_NumSensors(); ++i) {
             if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {

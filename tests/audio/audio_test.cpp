@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -186,6 +189,40 @@ TEST_F(AudioBridgeTest, TheTaxiHumsWhileItExists) {
     frame();
     EXPECT_FALSE(bridge.taxi_engine_running());
     EXPECT_EQ(mixer.active_voices(), 0);
+}
+
+// Sounds made on a worker thread: silent and quiet about it until they are ready, then
+// playing what is still asked for; a muted run never makes them and knows them all the same.
+TEST_F(AudioBridgeTest, SoundsMadeInTheBackgroundPlayOnceReady) {
+    AudioMixer later_mixer{44100};
+    AudioBridge later{later_mixer, AudioBridge::Sounds::InBackground};
+    AudioMixer muted_mixer{44100};
+    AudioBridge muted{muted_mixer, AudioBridge::Sounds::None};
+    AudioSource* engine = source("engine", true);
+    AudioSource* music = source("music", true);
+    engine->play();
+    music->play();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!later.sounds_ready() && std::chrono::steady_clock::now() < give_up) {
+        rt->frame(1.0 / 60.0);
+        later.update(*rt, 1 / 60.0f);
+        muted.update(*rt, 1 / 60.0f);
+        if (!later.sounds_ready()) {
+            EXPECT_EQ(later_mixer.active_voices(), 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(later.sounds_ready());
+    rt->frame(1.0 / 60.0);
+    later.update(*rt, 1 / 60.0f);
+    muted.update(*rt, 1 / 60.0f);
+    EXPECT_EQ(later_mixer.active_voices(), 1);
+    EXPECT_EQ(later.music_track(), "music");
+    EXPECT_FALSE(muted.sounds_ready());
+    EXPECT_EQ(muted_mixer.active_voices(), 0);
+    EXPECT_TRUE(muted.unknown_clips().empty());
+    // Gone before its sounds are made: the worker is stopped, not waited for to the end.
+    AudioBridge{later_mixer, AudioBridge::Sounds::InBackground};
 }
 
 }  // namespace
