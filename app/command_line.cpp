@@ -138,6 +138,12 @@ int run(const std::vector<std::string>& args) {
         std::cerr << "fareline: " << error << " (see fareline --help)\n";
         return 2;
     }
+    // A data folder that cannot hold the game's files is bad input, not a run without saving.
+    if (std::string why; !Application::prepare_data_dir(
+            o->data_dir.empty() ? Application::default_data_dir() : o->data_dir, why)) {
+        std::cerr << "fareline: " << why << "\n";
+        return 1;
+    }
     // A broken authored catalogue stops the game before anything opens.
     try {
         Catalogue::shared();

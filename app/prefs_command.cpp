@@ -3,7 +3,6 @@
 #include <climits>
 #include <filesystem>
 #include <iostream>
-#include <nlohmann/json.hpp>
 
 #include "engine/application.hpp"
 #include "engine/log.hpp"
@@ -33,42 +32,19 @@ int run_prefs_command(const std::vector<std::string>& in) {
     }
     if (args.empty()) return usage("missing action");
     if (dir.empty()) dir = Application::default_data_dir();
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    Log log;
-    PreferenceStore store(dir + "/prefs.sqlite3", log);
-    if (!store.persistent()) {
-        std::cerr << "fareline prefs: cannot use the preference store in " << dir << "\n";
+    std::string why;
+    if (!Application::prepare_data_dir(dir, why)) {
+        std::cerr << "fareline prefs: " << why << "\n";
         return 1;
     }
     const std::string& verb = args[0];
     auto need = [&](std::size_t n) { return args.size() == n; };
-    if (verb == "list" && need(1)) {
-        nlohmann::json out = nlohmann::json::object();
-        for (auto& [k, v] : store.entries()) {
-            if (auto* i = std::get_if<std::int32_t>(&v)) {
-                out[k] = *i;
-            } else {
-                out[k] = std::get<std::string>(v);
-            }
-        }
-        std::cout << out.dump(2) << "\n";
-        return 0;
-    }
-    if (verb == "get" && need(2)) {
-        if (!store.has_key(args[1])) {
-            std::cout << "0\n";  // absent keys read as 0 / ""
-            return 0;
-        }
-        auto s = store.get_string(args[1], "\x01");
-        if (s != "\x01") {
-            std::cout << s << "\n";
-        } else {
-            std::cout << store.get_int(args[1]) << "\n";
-        }
-        return 0;
-    }
-    if (verb == "set" && need(3)) {
+    const bool known = (verb == "list" && need(1)) || (verb == "get" && need(2)) ||
+                       (verb == "set" && need(3)) || (verb == "set-string" && need(3)) ||
+                       (verb == "clear" && need(1));
+    if (!known) return usage("bad arguments for '" + verb + "'");
+    std::int32_t number = 0;
+    if (verb == "set") {
         long long v = 0;
         std::size_t used = 0;
         try {
@@ -80,18 +56,43 @@ int run_prefs_command(const std::vector<std::string>& in) {
             std::cerr << "fareline prefs: '" << args[2] << "' is not a 32-bit integer\n";
             return 1;
         }
-        store.set_int(args[1], static_cast<std::int32_t>(v));
+        number = static_cast<std::int32_t>(v);
+    }
+    Log log;
+    const bool writes = verb == "set" || verb == "set-string" || verb == "clear";
+    PreferenceStore store(dir + "/prefs.sqlite3", log);
+    // A store that could only be read still answers list and get; nothing may be lost by a
+    // write that is reported as done.
+    if (store.mode() == PreferenceStore::Mode::Unavailable || (writes && !store.persistent())) {
+        std::cerr << "fareline prefs: cannot " << (writes ? "write" : "read")
+                  << " the preference store in " << dir << ": " << store.problem() << "\n";
+        return 1;
+    }
+    auto done = [&](const PreferenceStore::Result& r) {
+        if (r) return 0;
+        // Reported as failed, so it must not be written behind the caller's back on close.
+        store.drop_pending();
+        std::cerr << "fareline prefs: write failed: " << r.error << "\n";
+        return 1;
+    };
+    if (verb == "list") {
+        std::cout << store.to_json(2) << "\n";
         return 0;
     }
-    if (verb == "set-string" && need(3)) {
-        store.set_string(args[1], args[2]);
+    if (verb == "get") {
+        const auto* v = store.find(args[1]);
+        if (!v) {
+            std::cout << "0\n";  // absent keys read as 0 / ""
+        } else if (auto* i = std::get_if<std::int32_t>(v)) {
+            std::cout << *i << "\n";
+        } else {
+            std::cout << std::get<std::string>(*v) << "\n";
+        }
         return 0;
     }
-    if (verb == "clear" && need(1)) {
-        store.delete_all();
-        return 0;
-    }
-    return usage("bad arguments for '" + verb + "'");
+    if (verb == "set") return done(store.set_int(args[1], number));
+    if (verb == "set-string") return done(store.set_string(args[1], args[2]));
+    return done(store.delete_all());
 }
 
 }  // namespace fl::app

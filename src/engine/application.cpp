@@ -26,6 +26,16 @@ std::string Application::default_data_dir() {
     return dir;
 }
 
+bool Application::prepare_data_dir(const std::string& dir, std::string& why) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (std::filesystem::is_directory(dir)) return true;
+    const bool exists = std::filesystem::exists(dir);
+    why = "data folder " + dir + (exists ? " is not a folder" : " cannot be created") +
+          (ec && !exists ? " (" + ec.message() + ")" : "");
+    return false;
+}
+
 bool Application::is_allowed_url(std::string_view url) {
     auto starts = [&](std::string_view p) {
         if (url.size() <= p.size()) return false;

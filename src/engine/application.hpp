@@ -20,6 +20,9 @@ class Application {
     void set_data_dir(std::string dir) { data_dir_ = std::move(dir); }
     // The per-user data folder of this game, created when missing.
     static std::string default_data_dir();
+    // Creates the data folder when missing. False, with why, when the path is not a folder
+    // or cannot be made one.
+    static bool prepare_data_dir(const std::string& dir, std::string& why);
 
     // Opens an http, https or market link with the system opener; refuses anything else.
     // Returns whether the link was accepted.

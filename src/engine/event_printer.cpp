@@ -43,7 +43,8 @@ void EventPrinter::print(double t, const nlohmann::ordered_json& ev) {
     nlohmann::ordered_json line;
     line["t"] = std::round(t * 100.0) / 100.0;
     for (auto& [k, v] : ev.items()) line[k] = v;
-    std::string s = line.dump();
+    // A stored text need not be UTF-8; the line must still print.
+    std::string s = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::lock_guard lock(mutex_);
     out_ << s << "\n";
     out_.flush();
