@@ -176,6 +176,15 @@ std::unique_ptr<Runtime> make_runtime(const Options& o, bool headless, std::ofst
     return rt;
 }
 
+// A run whose progress could not all be saved has not succeeded, whatever the game did.
+int unsaved_fails(Runtime& rt, int rc) {
+    if (rt.prefs().pending_writes() == 0) return rc;
+    const auto r = rt.prefs().flush();
+    if (r) return rc;
+    std::cerr << "fareline: preference changes could not be saved: " << r.error << "\n";
+    return rc == 0 ? 1 : rc;
+}
+
 int start_scene(Runtime& rt, const Options& o) {
     if (!o.scene.empty()) {
         if (rt.scenes().index_of(o.scene) < 0) {
@@ -207,7 +216,7 @@ int run_headless(const Options& o) {
     // Autoplay runs until the bot ends the run; a budget keeps a stuck run from hanging.
     if (frames < 0) frames = 60LL * 60 * 60;
     for (long long i = 0; i < frames && !rt->quitting(); ++i) rt->frame(step);
-    return rt->quitting() ? autoplay_exit_code(*rt) : (o.autoplay ? 1 : 0);
+    return unsaved_fails(*rt, rt->quitting() ? autoplay_exit_code(*rt) : (o.autoplay ? 1 : 0));
 }
 
 #ifdef FARELINE_HAS_RENDER
@@ -237,7 +246,7 @@ int run_window(const Options& o) {
     if (int rc = start_scene(*rt, o)) return rc;
     int rc = backend.run(*rt);
     if (rc == 0 && o.autoplay && rt->quitting()) rc = autoplay_exit_code(*rt);
-    return rc;
+    return unsaved_fails(*rt, rc);
 }
 #else
 int run_window(const Options& o) {

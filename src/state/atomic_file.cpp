@@ -1,11 +1,14 @@
 #include "state/atomic_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -39,10 +42,37 @@ std::string folder_of(const std::string& path) {
 
 }  // namespace
 
+void AtomicFile::remove_stale_temporaries(const std::string& path) {
+    const std::string folder = folder_of(path);
+    const std::string base =
+        path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    const std::string prefix = base + ".tmp";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        // Ours are "<file>.tmp" (older builds) and "<file>.tmp.<pid>"; a living writer's file
+        // is left to it.
+        bool ours = rest.empty();
+        if (rest.size() > 1 && rest[0] == '.' &&
+            rest.find_first_not_of("0123456789", 1) == std::string::npos && rest.size() < 12) {
+            const long pid = std::stol(rest.substr(1));
+            ours = pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+        }
+        if (ours) ::unlinkat(::dirfd(dir), name.c_str(), 0);
+    }
+    ::closedir(dir);
+}
+
 void AtomicFile::replace(const std::string& path, std::span<const std::uint8_t> bytes,
                          const std::function<void()>& before_replace) {
-    const std::string temp = path + ".tmp";
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    // A writer killed mid-save leaves its temporary file; this save is the next chance to
+    // tidy it. Each writer has its own name, so two saves never write into one file.
+    remove_stale_temporaries(path);
+    const std::string temp = path + ".tmp." + std::to_string(::getpid());
+    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (fd.get() < 0) fail("cannot create", temp);
     try {
         std::size_t done = 0;
@@ -66,11 +96,13 @@ void AtomicFile::replace(const std::string& path, std::span<const std::uint8_t> 
 }
 
 std::vector<std::uint8_t> AtomicFile::read(const std::string& path, std::size_t max_bytes) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so a pipe at the path cannot hang the open; refused before any read.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) fail("cannot open", path);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) fail("cannot inspect", path);
     if (!S_ISREG(st.st_mode)) fail("not a regular file:", path, EINVAL);
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
         throw std::length_error(path + " is " + std::to_string(st.st_size) +
                                 " bytes, more than a save file can be");

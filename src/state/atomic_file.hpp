@@ -19,8 +19,12 @@ class AtomicFile {
     static void replace(const std::string& path, std::span<const std::uint8_t> bytes,
                         const std::function<void()>& before_replace = {});
 
-    // The whole file. Throws std::system_error when it cannot be read, std::length_error when
-    // it is larger than `max_bytes`.
+    // Deletes temporary files of `path` left by writers that died before their rename.
+    static void remove_stale_temporaries(const std::string& path);
+
+    // The whole file, which must be a regular file (a pipe or device is refused unread). Throws
+    // std::system_error when it cannot be read, std::length_error when it is larger than
+    // `max_bytes`.
     static std::vector<std::uint8_t> read(const std::string& path, std::size_t max_bytes);
 };
 

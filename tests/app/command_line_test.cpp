@@ -1,5 +1,6 @@
 // The program's automation interface: exit codes, JSON lines, the prefs tool.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +99,42 @@ TEST_F(CliTest, PrefsToolReadsAndWritesTheGamesStore) {
     EXPECT_EQ(
         run("prefs set LevelPlayed 4 --data-dir '" + (dir / "plain_file").string() + "'").status,
         1);
+}
+
+TEST_F(CliTest, PrefsToolReportsWhatItCouldNotDoAndNeverLosesTheStore) {
+    ASSERT_EQ(run("prefs set TotalCash 1700" + d).status, 0);
+    // Past the file-size limit every write fails as on a full disk (SIGXFSZ ignored, as the
+    // kernel then reports the error instead).
+    const std::string limited = "bash -c \"trap '' XFSZ; ulimit -f 8; exec '" +
+                                std::string(FARELINE_BINARY) +
+                                "' prefs set TotalCash 5 --data-dir '" + dir.string() + "'\" 2>&1";
+    FILE* p = popen(limited.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    const int raw = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << out;
+    EXPECT_NE(out.find("fareline prefs: "), std::string::npos) << out;
+    EXPECT_EQ(run("prefs get TotalCash" + d).out, "1700\n");
+
+    // Bytes that are not text are stored as given and listed escaped.
+    ASSERT_EQ(run("prefs set-string Odd \"$(printf '\\377')\"" + d).status, 0);
+    Result list = run("prefs list" + d);
+    ASSERT_EQ(list.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(list.out)["Odd"], "\\xff");
+
+    // A pipe where the store should be is refused, not waited on.
+    fs::create_directories(dir / "piped");
+    ASSERT_EQ(mkfifo((dir / "piped" / "prefs.sqlite3").c_str(), 0644), 0);
+    Result piped = run("prefs list --data-dir '" + (dir / "piped").string() + "'", true);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_NE(piped.out.find("not a regular file"), std::string::npos) << piped.out;
+
+    // A data folder that is a file stops the game as bad input.
+    std::ofstream(dir / "plain") << "x";
+    Result game = run("--headless --frames 5 --data-dir '" + (dir / "plain").string() + "'", true);
+    EXPECT_EQ(game.status, 1);
+    EXPECT_NE(game.out.find("is not a folder"), std::string::npos) << game.out;
 }
 
 TEST_F(CliTest, BrokenCatalogueAssetStopsStartUpNamingFileAndProblem) {

@@ -1,6 +1,7 @@
 // The save tools as a user runs them: the real program, its output and exit status.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +60,8 @@ TEST(SaveCommand, BadFilesAndBadUsageFailWithOneLine) {
     auto bytes = test::read_bytes(test::savefile_fixture("four_taxis.dat"));
     bytes.resize(100);
     test::write_bytes(bad.string(), bytes);
+    const fs::path pipe = bad.string() + ".pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     const struct {
         std::string args;
         int status;
@@ -66,6 +69,8 @@ TEST(SaveCommand, BadFilesAndBadUsageFailWithOneLine) {
     } cases[] = {
         {"dump '" + bad.string() + "'", 1, "not a save file: truncated"},
         {"dump /no/such/file.dat", 1, "cannot open /no/such/file.dat"},
+        {"dump '" + pipe.string() + "'", 1, "not a regular file"},
+        {"dump '" + fs::temp_directory_path().string() + "'", 1, "not a regular file"},
         {"dump", 2, "dump needs exactly one FILE"},
         {"", 2, "missing action"},
         {"load x", 2, "unknown action \"load\""},
@@ -79,6 +84,7 @@ TEST(SaveCommand, BadFilesAndBadUsageFailWithOneLine) {
         EXPECT_TRUE(r.out.empty());
     }
     fs::remove(bad);
+    fs::remove(pipe);
 }
 
 TEST(SaveCommand, NewWritesTheAuthoredCatalogue) {

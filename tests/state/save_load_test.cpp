@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -38,6 +40,12 @@ class SaveLoadTest : public ::testing::Test {
     }
 
     std::string save_path() const { return (dir / "Fareline.dat").string(); }
+    int temporaries() const {
+        int n = 0;
+        for (auto& e : fs::directory_iterator(dir))
+            n += e.path().filename().string().find(".tmp") != std::string::npos;
+        return n;
+    }
 
     // A scene holding a save manager wired to `catalogue`, run to its first frame.
     SaveLoad* open_scene(const std::string& name, std::shared_ptr<CarData> catalogue) {
@@ -78,7 +86,7 @@ TEST_F(SaveLoadTest, LoadsAnotherRuntimesFileOnTheFirstFrameAndSavesItBackByteFo
     manager->Save();
     EXPECT_TRUE(t->logged("Saved"));
     EXPECT_EQ(test::read_bytes(save_path()), fixture);
-    EXPECT_FALSE(fs::exists(save_path() + ".tmp"));
+    EXPECT_EQ(temporaries(), 0);
 }
 
 TEST_F(SaveLoadTest, UnreadableFileLeavesTheCatalogueUntouched) {
@@ -132,7 +140,7 @@ TEST_F(SaveLoadTest, FailedSaveKeepsThePreviousFile) {
     t->lines.clear();
     manager->Save();
     EXPECT_EQ(test::read_bytes(save_path()), previous);
-    EXPECT_FALSE(fs::exists(save_path() + ".tmp"));
+    EXPECT_EQ(temporaries(), 0);
     EXPECT_TRUE(t->logged("power cut"));
     EXPECT_FALSE(t->logged("Saved"));
 
@@ -169,6 +177,31 @@ TEST_F(SaveLoadTest, DeleteAndResetWipePreferencesAndRewriteTheInMemoryCatalogue
         EXPECT_TRUE(t->logged("Saved"));
         EXPECT_TRUE(t->logged("Binary File Deleted and saved"));
     }
+}
+
+TEST_F(SaveLoadTest, PipeAtTheSavePathIsRefusedWithoutReadingIt) {
+    ASSERT_EQ(::mkfifo(save_path().c_str(), 0644), 0);
+    auto catalogue = test::authored_catalogue();
+    open_scene("menu", catalogue);  // would block forever opening the pipe for reading
+    EXPECT_EQ(*catalogue, *test::authored_catalogue());
+    EXPECT_FALSE(t->logged("Loaded"));
+    EXPECT_TRUE(t->logged("not a regular file"));
+}
+
+TEST_F(SaveLoadTest, SaveTidiesTemporariesOfWritersThatDied) {
+    const pid_t dead = ::fork();
+    if (dead == 0) _exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string living = save_path() + ".tmp." + std::to_string(::getppid());
+    for (const std::string& f : {save_path() + ".tmp", save_path() + ".tmp." + std::to_string(dead),
+                                 living, save_path() + ".tmpfoo"})
+        test::write_bytes(f, {1, 2, 3});
+    auto catalogue = test::authored_catalogue();
+    open_scene("menu", catalogue)->Save();
+    EXPECT_TRUE(t->logged("Saved"));
+    EXPECT_TRUE(fs::exists(living)) << "another writer's file in progress stays";
+    EXPECT_TRUE(fs::exists(save_path() + ".tmpfoo")) << "not a name of ours";
+    EXPECT_EQ(temporaries(), 2);
 }
 
 TEST_F(SaveLoadTest, SecondSaveManagerRemovesItselfAndTheFirstKeepsItsCatalogue) {
