@@ -9,7 +9,10 @@ namespace fl {
 GameObject::GameObject(Runtime& runtime, std::string name_)
     : name(std::move(name_)), runtime_(runtime) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    // Before the components go: a handle to any of them reads null from here on.
+    life_.reset();
+}
 
 void GameObject::attach(std::unique_ptr<Behaviour> c) {
     c->object_ = this;

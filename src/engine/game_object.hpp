@@ -105,6 +105,9 @@ class GameObject {
     void dont_destroy_on_load() { survives_loads_ = true; }
     bool survives_loads() const { return survives_loads_; }
     bool destroyed() const { return destroy_pending_; }
+    // Expires when the object's memory goes; what keeps an object across frames watches it
+    // (see Handle).
+    std::weak_ptr<const void> lifetime() const { return life_; }
 
   private:
     friend class Runtime;
@@ -113,6 +116,7 @@ class GameObject {
     void refresh_active(bool parent_active);
 
     Runtime& runtime_;
+    std::shared_ptr<const void> life_ = std::make_shared<char>(0);
     std::uint64_t id_ = 0;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

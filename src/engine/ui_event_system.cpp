@@ -136,16 +136,14 @@ bool UiEventSystem::screen_ray(Vec2 p, Vec3& origin, Vec3& direction) const {
 
 void UiEventSystem::press(Vec2 p) {
     GameObject* pressed_obj = hit(p);
-    drag_target_ = nullptr;
+    drag_target_.reset();
     Vec3 o, d;
     if (!pressed_obj && screen_ray(p, o, d)) {
-        if (auto h = runtime_.physics().raycast(o, d)) {
-            drag_target_ = h->object;
-            drag_target_id_ = h->object->id();
-        }
+        if (auto h = runtime_.physics().raycast(o, d)) drag_target_ = h->object;
     }
-    pressed_ = find_up<Button>(pressed_obj);
-    if (pressed_ && pressed_->can_click()) pressed_->pressed = true;
+    Button* b = find_up<Button>(pressed_obj);
+    pressed_ = b;
+    if (b && b->can_click()) b->pressed = true;
     dragging_ = find_up<Slider>(pressed_obj);
 }
 
@@ -154,10 +152,10 @@ void UiEventSystem::release(Vec2 p) {
         for (auto& c : t->components())
             if (c->is_active_and_enabled() && c->started()) c->on_mouse_up();
     }
-    drag_target_ = nullptr;
-    Button* b = pressed_;
-    pressed_ = nullptr;
-    dragging_ = nullptr;
+    drag_target_.reset();
+    Button* b = pressed_.get();
+    pressed_.reset();
+    dragging_.reset();
     if (!b) return;
     b->pressed = false;
     if (find_up<Button>(hit(p)) == b) b->click();
@@ -175,13 +173,13 @@ void UiEventSystem::process() {
         p = t.position;
     }
     if (down && !was_down_) press(p);
-    if (down && dragging_ && dragging_->interactable) {
-        if (auto* rt = dragging_->object().get<RectTransform>()) {
+    Slider* slider = down ? dragging_.get() : nullptr;
+    if (slider && slider->interactable) {
+        if (auto* rt = slider->object().get<RectTransform>()) {
             Rect r = rt->screen_rect();
             if (r.w > 0) {
                 float u = std::clamp((p.x - r.x) / r.w, 0.0f, 1.0f);
-                dragging_->set_value(dragging_->min_value +
-                                     u * (dragging_->max_value - dragging_->min_value));
+                slider->set_value(slider->min_value + u * (slider->max_value - slider->min_value));
             }
         }
     }
@@ -196,13 +194,8 @@ void UiEventSystem::process() {
 }
 
 GameObject* UiEventSystem::live_drag_target() const {
-    // The object may have been destroyed since the press: look it up again by id.
-    if (!drag_target_) return nullptr;
-    for (auto& o : runtime_.objects())
-        if (o.get() == drag_target_ && o->id() == drag_target_id_ && !o->destroyed() &&
-            o->active_in_hierarchy())
-            return o.get();
-    return nullptr;
+    GameObject* o = drag_target_.get();
+    return o && o->active_in_hierarchy() ? o : nullptr;
 }
 
 bool Button::click() {

@@ -5,15 +5,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/button.hpp"
+#include "engine/handle.hpp"
 #include "engine/math.hpp"
 #include "engine/rect_transform.hpp"
+#include "engine/slider.hpp"
 
 namespace fl {
 
 class Runtime;
 class Canvas;
-class Button;
-class Slider;
 class GameObject;
 
 struct UiElement {
@@ -37,7 +38,7 @@ class UiEventSystem {
     // Called by the runtime each frame, before the updates.
     void process();
     // The object whose collider the pointer pressed outside the UI (gets drag/up steps).
-    GameObject* dragged_object() const { return drag_target_; }
+    GameObject* dragged_object() const { return drag_target_.get(); }
     // A world ray from the topmost enabled camera through a screen point.
     bool screen_ray(Vec2 screen_point, Vec3& origin, Vec3& direction) const;
     bool enabled = true;
@@ -48,10 +49,10 @@ class UiEventSystem {
     GameObject* live_drag_target() const;
 
     Runtime& runtime_;
-    Button* pressed_ = nullptr;
-    Slider* dragging_ = nullptr;
-    GameObject* drag_target_ = nullptr;
-    std::uint64_t drag_target_id_ = 0;
+    // Held from press to release; any of them may be destroyed in between.
+    Handle<Button> pressed_;
+    Handle<Slider> dragging_;
+    Handle<GameObject> drag_target_;
     bool was_down_ = false;
 };
 
