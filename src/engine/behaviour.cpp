@@ -1,5 +1,7 @@
 #include "engine/behaviour.hpp"
 
+#include <cstdio>
+
 #include "engine/runtime.hpp"
 
 namespace fl {
@@ -25,8 +27,17 @@ void Behaviour::set_enabled(bool on) {
     }
 }
 
+Scheduler* Behaviour::scheduler() const {
+    return object_ ? &object_->runtime().scheduler() : nullptr;
+}
+
 RoutineId Behaviour::start_routine(Routine routine) {
-    if (!object_ || !object_->active_in_hierarchy() || object_->destroyed()) {
+    if (!object_) {
+        // No object, so no runtime whose log could take the warning.
+        std::fprintf(stderr, "[warning] routine not started: the behaviour is on no object\n");
+        return 0;
+    }
+    if (!object_->active_in_hierarchy() || object_->destroyed()) {
         runtime().log().warning("routine not started: object '" + object_->name + "' is inactive");
         return 0;
     }
@@ -34,33 +45,44 @@ RoutineId Behaviour::start_routine(Routine routine) {
 }
 
 void Behaviour::stop_routine(RoutineId id) {
-    runtime().scheduler().stop(id);
+    if (auto* s = scheduler()) s->stop(id);
 }
 void Behaviour::stop_all_routines() {
-    runtime().scheduler().stop_all(this);
+    if (auto* s = scheduler()) s->stop_all(this);
+}
+
+void Behaviour::schedule(std::string name, double delay, double repeat, std::function<void()> fn) {
+    auto* s = scheduler();
+    if (!s) {
+        std::fprintf(stderr, "[warning] delayed call '%s' not set: the behaviour is on no object\n",
+                     name.c_str());
+        return;
+    }
+    s->invoke(this, std::move(name), delay, repeat, std::move(fn));
 }
 
 void Behaviour::invoke(std::string name, double delay, std::function<void()> fn) {
-    runtime().scheduler().invoke(this, std::move(name), delay, 0, std::move(fn));
+    schedule(std::move(name), delay, 0, std::move(fn));
 }
 
 void Behaviour::invoke_repeating(std::string name, double first_delay, double rate,
                                  std::function<void()> fn) {
-    runtime().scheduler().invoke(this, std::move(name), first_delay, rate > 0 ? rate : 0.0001,
-                                 std::move(fn));
+    schedule(std::move(name), first_delay, rate > 0 ? rate : 0.0001, std::move(fn));
 }
 
 void Behaviour::cancel_invoke() {
-    runtime().scheduler().cancel_invoke(this);
+    if (auto* s = scheduler()) s->cancel_invoke(this);
 }
 void Behaviour::cancel_invoke(const std::string& name) {
-    runtime().scheduler().cancel_invoke(this, &name);
+    if (auto* s = scheduler()) s->cancel_invoke(this, &name);
 }
 bool Behaviour::is_invoking() const {
-    return runtime().scheduler().is_invoking(this);
+    auto* s = scheduler();
+    return s && s->is_invoking(this);
 }
 bool Behaviour::is_invoking(const std::string& name) const {
-    return runtime().scheduler().is_invoking(this, &name);
+    auto* s = scheduler();
+    return s && s->is_invoking(this, &name);
 }
 
 }  // namespace fl

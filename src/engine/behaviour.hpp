@@ -13,6 +13,7 @@ namespace fl {
 class GameObject;
 class Runtime;
 class Collider;
+class Scheduler;
 
 class Behaviour {
   public:
@@ -63,6 +64,9 @@ class Behaviour {
   private:
     friend class GameObject;
     friend class Runtime;
+    // Null while the behaviour is on no object.
+    Scheduler* scheduler() const;
+    void schedule(std::string name, double delay, double repeat, std::function<void()> fn);
 
     GameObject* object_ = nullptr;
     bool enabled_ = true;

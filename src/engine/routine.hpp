@@ -72,9 +72,18 @@ inline ChildAwaiter operator co_await(Routine&& r) {
     return ChildAwaiter{std::move(r)};
 }
 
+// Watches the memory of a routine's or delayed call's owner: what was freed without its
+// destroy steps must not run again.
+struct OwnerLife {
+    std::weak_ptr<const void> life;
+    bool watched = false;  // false: no owner object, nothing to watch
+    bool gone() const { return watched && life.expired(); }
+};
+
 struct RoutineState {
     Routine::Handle handle;
     Behaviour* owner = nullptr;
+    OwnerLife owner_life;
     Scheduler* scheduler = nullptr;
     std::uint64_t id = 0;
     WaitKind wait = WaitKind::None;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/game_object.hpp"
 #include "engine/log.hpp"
 
 namespace fl {
@@ -30,15 +31,14 @@ void WaitAwaiter::await_suspend(Routine::Handle h) const {
     RoutineState* s = h.promise().state;
     const GameTime& t = s->scheduler->time();
     s->wait = kind;
+    // Every wait lasts into a later frame's pass, even a wait of no time at all.
+    s->frame = t.frame_count;
     switch (kind) {
         case WaitKind::GameTime:
             s->until = t.time + seconds;
             break;
         case WaitKind::RealTime:
             s->until = t.unscaled_time + seconds;
-            break;
-        case WaitKind::NextFrame:
-            s->frame = t.frame_count;
             break;
         default:
             break;
@@ -50,11 +50,18 @@ Scheduler::~Scheduler() {
 }
 
 void Scheduler::kill(RoutineState& s) {
+    // A routine awaiting a child takes the child with it.
+    if (auto child = std::move(s.child)) kill(*child);
     s.cancelled = true;
     if (s.handle && !s.running) {
         s.handle.destroy();
         s.handle = {};
     }
+}
+
+OwnerLife Scheduler::life_of(const Behaviour* owner) {
+    const GameObject* o = owner ? owner->game_object() : nullptr;
+    return o ? OwnerLife{o->lifetime(), true} : OwnerLife{};
 }
 
 std::shared_ptr<RoutineState> Scheduler::start_state(Behaviour* owner, Routine routine) {
@@ -63,6 +70,7 @@ std::shared_ptr<RoutineState> Scheduler::start_state(Behaviour* owner, Routine r
     auto s = std::make_shared<RoutineState>();
     s->handle = h;
     s->owner = owner;
+    s->owner_life = life_of(owner);
     s->scheduler = this;
     s->id = next_id_++;
     h.promise().state = s.get();
@@ -93,9 +101,9 @@ void Scheduler::resume(RoutineState& s) {
 bool Scheduler::due(const RoutineState& s) const {
     switch (s.wait) {
         case WaitKind::GameTime:
-            return time_.reached(s.until);
+            return time_.frame_count > s.frame && time_.reached(s.until);
         case WaitKind::RealTime:
-            return time_.reached_unscaled(s.until);
+            return time_.frame_count > s.frame && time_.reached_unscaled(s.until);
         case WaitKind::NextFrame:
             return time_.frame_count > s.frame;
         case WaitKind::Child:
@@ -123,7 +131,8 @@ std::size_t Scheduler::running_count() const {
 
 void Scheduler::invoke(Behaviour* owner, std::string name, double delay, double repeat,
                        std::function<void()> fn) {
-    calls_.push_back({owner, std::move(name), time_.time + delay, repeat, std::move(fn)});
+    calls_.push_back(
+        {owner, life_of(owner), std::move(name), time_.time + delay, repeat, std::move(fn)});
 }
 
 void Scheduler::cancel_invoke(const Behaviour* owner, const std::string* name) {
@@ -133,7 +142,8 @@ void Scheduler::cancel_invoke(const Behaviour* owner, const std::string* name) {
 
 bool Scheduler::is_invoking(const Behaviour* owner, const std::string* name) const {
     return std::any_of(calls_.begin(), calls_.end(), [&](const DelayedCall& c) {
-        return !c.cancelled && c.owner == owner && (!name || c.name == *name);
+        return !c.cancelled && c.owner == owner && !c.owner_life.gone() &&
+               (!name || c.name == *name);
     });
 }
 
@@ -148,13 +158,22 @@ void Scheduler::resume_due() {
     for (std::size_t i = 0; i < n; ++i) {
         auto s = routines_[i];
         if (s->done || s->cancelled || !s->handle) continue;
+        if (s->owner_life.gone()) {
+            kill(*s);
+            continue;
+        }
         if (due(*s)) resume(*s);
     }
     std::erase_if(routines_, [](auto& s) { return s->done || (s->cancelled && !s->running); });
 
     const std::size_t m = calls_.size();
     for (std::size_t i = 0; i < m; ++i) {
-        if (calls_[i].cancelled || !time_.reached(calls_[i].due)) continue;
+        if (calls_[i].cancelled) continue;
+        if (calls_[i].owner_life.gone()) {
+            calls_[i].cancelled = true;
+            continue;
+        }
+        if (!time_.reached(calls_[i].due)) continue;
         auto fn = calls_[i].fn;  // the call may add calls and move the vector
         if (calls_[i].repeat > 0) {
             calls_[i].due += calls_[i].repeat;

@@ -42,6 +42,7 @@ class Scheduler {
   private:
     struct DelayedCall {
         Behaviour* owner;
+        OwnerLife owner_life;
         std::string name;
         double due;
         double repeat;  // <= 0: once
@@ -51,6 +52,7 @@ class Scheduler {
     void resume(RoutineState& s);
     static void kill(RoutineState& s);
     bool due(const RoutineState& s) const;
+    static OwnerLife life_of(const Behaviour* owner);
 
     const GameTime& time_;
     Log& log_;

@@ -109,10 +109,166 @@ TEST_F(RoutineTest, RoutinesEndWithDeactivationDestructionAndSceneLoad) {
     EXPECT_NE(t->find("fresh"), nullptr);
 }
 
-TEST_F(RoutineTest, StartingOnInactiveObjectIsRefused) {
-    b->object().set_active(false);
-    EXPECT_EQ(b->start_routine(b->game_wait(1)), 0u);
-    EXPECT_TRUE(t.logged("inactive"));
+struct Asks : Behaviour {
+    static inline RoutineId last = 99;  // outlives an asker that is freed
+    Routine idle() { co_await next_frame(); }
+    void ask() { last = start_routine(idle()); }
+    void on_destroy() override { ask(); }
+};
+
+TEST(RoutineRefused, StartingWhereNothingCanRunItIsRefusedWithAWarning) {
+    static Asks loose;  // on no object: no runtime to log through, so the warning goes to stderr
+    struct Case {
+        const char* name;
+        std::function<void(test::TestRuntime&)> ask;
+        bool via_log;
+    };
+    const Case cases[] = {
+        {"inactive object",
+         [](test::TestRuntime& t) {
+             auto* b = t->create("o")->add<Asks>();
+             b->object().set_active(false);
+             b->ask();
+         },
+         true},
+        {"object being destroyed",
+         [](test::TestRuntime& t) {
+             t->destroy(t->create("o")->add<Asks>()->game_object());
+             t.frames(1);  // asks from its destroy step
+         },
+         true},
+        {"no object",
+         [](test::TestRuntime&) {
+             loose.ask();
+             loose.invoke("later", 1, [] {});
+             EXPECT_FALSE(loose.is_invoking());
+             loose.stop_all_routines();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestRuntime t;
+        Asks::last = 99;
+        testing::internal::CaptureStderr();
+        c.ask(t);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Asks::last, 0u);
+        if (c.via_log) {
+            EXPECT_TRUE(t.logged("routine not started: object 'o' is inactive"));
+        } else {
+            EXPECT_NE(err.find("routine not started"), std::string::npos) << err;
+        }
+        EXPECT_EQ(t->scheduler().running_count(), 0u);
+    }
+}
+
+// Waits of no time still wait for the next frame's routine pass, wherever they start.
+TEST(RoutineZeroWait, ResumesInTheNextFramesPass) {
+    struct Starter : Behaviour {
+        std::function<WaitAwaiter()> wait;
+        bool go = false;
+        std::uint64_t started = 0, resumed = 0;
+        Routine run() {
+            started = runtime().time().frame_count;
+            co_await wait();
+            resumed = runtime().time().frame_count;
+        }
+        void update() override {
+            if (go) start_routine(run());
+            go = false;
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<WaitAwaiter()> wait;
+        float time_scale;
+    };
+    const Case cases[] = {
+        {"wait_seconds(0)", [] { return wait_seconds(0); }, 1},
+        {"wait_seconds(0) paused", [] { return wait_seconds(0); }, 0},
+        {"wait_real_seconds(0)", [] { return wait_real_seconds(0); }, 1},
+        {"next_frame", [] { return next_frame(); }, 1},
+    };
+    for (const Case& c : cases) {
+        for (bool from_update : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (from_update ? " from update" : " between frames"));
+            test::TestRuntime t;
+            auto* s = t->create("o")->add<Starter>();
+            s->wait = c.wait;
+            t.frames(1);
+            t->set_time_scale(c.time_scale);
+            if (from_update) {
+                s->go = true;
+            } else {
+                s->start_routine(s->run());
+            }
+            t.frames(3);
+            ASSERT_NE(s->resumed, 0u);
+            EXPECT_EQ(s->resumed, s->started + 1);
+        }
+    }
+}
+
+// Stopping a routine stops what it awaits, however deep.
+TEST(RoutineStop, StoppingAParentStopsTheChildItAwaits) {
+    struct Nest : Behaviour {
+        int reached = 0;  // deepest routine's end
+        int after = 0;    // any parent's code after its child
+        Routine level(int depth) {
+            if (depth == 0) {
+                co_await wait_seconds(1);
+                ++reached;
+                co_return;
+            }
+            co_await level(depth - 1);
+            ++after;
+        }
+    };
+    for (int depth : {1, 2}) {
+        SCOPED_TRACE(depth);
+        test::TestRuntime t;
+        auto* n = t->create("o")->add<Nest>();
+        t.frames(1);
+        RoutineId id = n->start_routine(n->level(depth));
+        ASSERT_NE(id, 0u);
+        t.frames(10);
+        EXPECT_EQ(t->scheduler().running_count(), std::size_t(depth + 1));
+        n->stop_routine(id);
+        t.frames(120);
+        EXPECT_EQ(n->reached, 0);
+        EXPECT_EQ(n->after, 0);
+        EXPECT_EQ(t->scheduler().running_count(), 0u);
+    }
+}
+
+// A staged scene thrown away by a plain load frees its objects; what their behaviours
+// started during the build must not run afterwards.
+TEST(RoutineOwner, RoutinesAndDelayedCallsOfAFreedOwnerNeverRun) {
+    static int ran = 0;
+    struct Staged : Behaviour {
+        Routine later() {
+            co_await wait_seconds(0.5);
+            ++ran;
+        }
+    };
+    ran = 0;
+    test::TestRuntime t;
+    t.load("menu", [](Runtime& r) { r.create("menu_root"); });
+    t->scenes().register_scene("held", [](SceneBuild& b) {
+        b.step([&r = b.runtime] {
+            auto* s = r.create("staged")->add<Staged>();
+            s->start_routine(s->later());
+            s->invoke("later", 0.5, [] { ++ran; });
+        });
+    });
+    auto load = t->scenes().load_async("held");
+    load->allow_scene_activation = false;
+    t.frames(3);
+    t.load("other", [](Runtime& r) { r.create("other_root"); });
+    t.frames(120);
+    EXPECT_EQ(ran, 0);
+    EXPECT_NE(t->find("other_root"), nullptr);
 }
 
 TEST_F(RoutineTest, DelayedCallsOnceRepeatingAndCancel) {
