@@ -80,7 +80,19 @@ struct WindowBackend::Impl {
     SDL_Sensor* accelerometer = nullptr;
     int width = 0, height = 0;
     int last_cameras = 0;
+    WindowBackend::Clock clock = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
 };
+
+namespace {
+constexpr float kMaxGameStep = 0.25f;
+}  // namespace
+
+void WindowBackend::set_clock(Clock clock) {
+    impl_->clock = std::move(clock);
+}
 
 WindowBackend::WindowBackend() : impl_(std::make_unique<Impl>()) {}
 
@@ -164,7 +176,7 @@ Screenshot WindowBackend::capture() const {
 
 int WindowBackend::run(Runtime& runtime) {
     Impl& s = *impl_;
-    using Clock = std::chrono::steady_clock;
+    using Steady = std::chrono::steady_clock;
     InputFeeder feeder(runtime.input());
     InputScript script;
     if (!s.options.script.empty()) {
@@ -182,10 +194,11 @@ int WindowBackend::run(Runtime& runtime) {
     bool stop = false;
     int frame = 0;
     double elapsed = 0;
-    auto last = Clock::now();
+    runtime.time().maximum_delta_time = std::min(runtime.time().maximum_delta_time, kMaxGameStep);
+    double last = s.clock();
 
     while (!stop) {
-        auto frame_start = Clock::now();
+        auto frame_start = Steady::now();
         int ww = 0, wh = 0;
         s.window.window_size(ww, wh);
         s.window.drawable_size(s.width, s.height);
@@ -208,14 +221,16 @@ int WindowBackend::run(Runtime& runtime) {
 
         double dt = s.options.fixed_step;
         if (dt <= 0) {
-            auto now = Clock::now();
-            dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.25);
+            // Unclamped: real-time waits keep to the wall clock after a stall; the runtime
+            // clamps game time itself.
+            const double now = s.clock();
+            dt = std::max(0.0, now - last);
             last = now;
         }
         feeder.before_frame(static_cast<float>(dt));
         runtime.frame(dt);
         feeder.after_frame();
-        s.bridge->update(runtime, static_cast<float>(dt));
+        s.bridge->update(runtime, std::min(static_cast<float>(dt), kMaxGameStep));
         render(runtime);
         ++frame;
         elapsed += dt;
@@ -235,7 +250,7 @@ int WindowBackend::run(Runtime& runtime) {
         }
         if (s.options.bench_frames > 0) gl.Finish();
         s.window.swap();
-        double ms = std::chrono::duration<double, std::milli>(Clock::now() - frame_start).count();
+        double ms = std::chrono::duration<double, std::milli>(Steady::now() - frame_start).count();
         // Frames while a scene loads show no camera; they say nothing about drawing speed.
         if (s.last_cameras > 0) frame_ms.push_back(ms);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,12 @@ class WindowBackend {
     /// Runs until the runtime quits, the window is closed or the frame budget ends.
     /// Returns the process exit status: 0, or 1 when a screenshot or script failed.
     int run(Runtime& runtime);
+
+    /// The clock the frame loop reads, in seconds (a steady clock unless a test sets one).
+    /// Real time follows it whatever the gap; game time moves on by a quarter second at most
+    /// per frame, so a stall does not send the taxi through a wall.
+    using Clock = std::function<double()>;
+    void set_clock(Clock clock);
 
     /// Draws the runtime's current state once, without stepping it (tests).
     void render(Runtime& runtime);

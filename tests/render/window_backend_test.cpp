@@ -265,6 +265,36 @@ TEST_F(WindowBackendTest, ClosingTheWindowQuitsTheRun) {
     EXPECT_LT(backend.stats().frames, 5);
 }
 
+// A two-second stall (a dragged window, a slow disk): real time keeps to the clock, so a
+// real-time wait is over on the next frame; game time moves on by a quarter second only.
+TEST_F(WindowBackendTest, RealTimeFollowsTheClockThroughAStall) {
+    struct Probe : Behaviour {
+        std::vector<float> real, game;
+        std::uint64_t waited = 0;
+        Routine wait_real() {
+            co_await wait_real_seconds(1.5);
+            waited = runtime().time().frame_count;
+        }
+        void start() override { start_routine(wait_real()); }
+        void update() override {
+            real.push_back(runtime().time().unscaled_delta_time);
+            game.push_back(runtime().time().delta_time);
+            if (real.size() == 4) runtime().quit();
+        }
+    };
+    auto* probe = runtime->create("Probe")->add<Probe>();
+    const double ticks[] = {0, 0.02, 0.04, 2.04, 2.06};
+    std::size_t tick = 0;
+    backend.set_clock([&] { return ticks[std::min(tick++, std::size(ticks) - 1)]; });
+    ASSERT_EQ(backend.run(*runtime), 0);
+    ASSERT_EQ(probe->real.size(), 4u);
+    EXPECT_NEAR(probe->real[1], 0.02f, 1e-5f);
+    EXPECT_NEAR(probe->real[2], 2.0f, 1e-5f);
+    EXPECT_NEAR(probe->game[2], 0.25f, 1e-5f);
+    EXPECT_NEAR(probe->game[3], 0.02f, 1e-5f);
+    EXPECT_EQ(probe->waited, 3u) << "the wait ends with the stalled frame";
+}
+
 TEST_F(WindowBackendTest, FadedObstacleLetsTheCarShowThrough) {
     GameObject* cam = runtime->create("Cam");
     cam->local_position = {0, 1, -10};
