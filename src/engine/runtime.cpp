@@ -35,12 +35,16 @@ Runtime::Runtime(RuntimeOptions options)
 }
 
 Runtime::~Runtime() {
-    // Tear down without lifecycle steps: routines first, they point into behaviours.
+    // Every object, survivors included, gets the steps of an unload, so that what a disable
+    // or destroy step clears (instance fields, registries) never outlives its object.
+    discard_staged();
+    destroy_roots(true);
+    // Left only if destroy steps kept making objects: routines first, they point into
+    // behaviours.
     for (auto& o : objects_)
         for (auto& c : o->components_) scheduler_.forget(c.get());
     behaviours_.clear();
     objects_.clear();
-    staged_objects_.clear();
 }
 
 void Runtime::emit(nlohmann::ordered_json event) {
@@ -52,6 +56,8 @@ GameObject* Runtime::create(std::string name, GameObject* parent) {
     GameObject* raw = o.get();
     raw->id_ = next_object_id_++;
     raw->staged_ = staging_;
+    // Made under an object on its way out: it goes with it.
+    if (parent && parent->destroy_pending_) pending_destroy_.push_back(raw);
     if (parent) {
         raw->parent_ = parent;
         parent->children_.push_back(raw);
@@ -94,6 +100,7 @@ void Runtime::on_component_added(Behaviour& c) {
 }
 
 void Runtime::activate_behaviour(Behaviour& b) {
+    if (b.object_->destroy_pending_) return;  // a disable step of its teardown woke it
     if (!b.awoken_) {
         b.awoken_ = true;
         b.awake();
@@ -226,19 +233,34 @@ bool Runtime::run_until(const std::function<bool()>& done, double step, std::uin
     return done();
 }
 
-void Runtime::destroy_now(GameObject* o) {
-    // Children first to last, each told before its memory goes.
+void Runtime::mark_destroyed(GameObject* o, std::vector<GameObject*>& order) {
     o->destroy_pending_ = true;
-    if (o->active_in_hierarchy_ && !o->staged_) {
-        for (auto& c : o->components_) deactivate_behaviour(*c);
-    }
-    for (auto& c : o->components_) {
-        if (c->awoken_ && !o->staged_) c->on_destroy();
-        scheduler_.forget(c.get());
-    }
-    physics_->on_destroyed(*o);
     auto kids = o->children_;
-    for (auto* ch : kids) destroy_now(ch);
+    for (auto* ch : kids)
+        if (!ch->destroy_pending_) mark_destroyed(ch, order);
+    order.push_back(o);
+}
+
+void Runtime::destroy_batch(const std::vector<GameObject*>& roots) {
+    // Children before parents, and the whole batch disabled before any destroy step, so
+    // that no destroy step meets an object still enabled below it.
+    std::vector<GameObject*> order;
+    for (GameObject* o : roots)
+        if (!o->destroy_pending_) mark_destroyed(o, order);
+    for (GameObject* o : order) {
+        if (o->staged_ || !o->active_in_hierarchy_) continue;
+        // By index: a step may add components.
+        for (std::size_t i = 0; i < o->components_.size(); ++i)
+            deactivate_behaviour(*o->components_[i]);
+    }
+    for (GameObject* o : order) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Behaviour& c = *o->components_[i];
+            if (c.awoken_ && !o->staged_) c.on_destroy();
+            scheduler_.forget(&c);
+        }
+        physics_->on_destroyed(*o);
+    }
 }
 
 void Runtime::collect_destroyed() {
@@ -246,29 +268,41 @@ void Runtime::collect_destroyed() {
     while (!pending_destroy_.empty()) {
         std::vector<GameObject*> batch;
         batch.swap(pending_destroy_);
-        for (GameObject* o : batch) {
-            if (o->destroy_pending_) continue;
-            destroy_now(o);
-            any = true;
-        }
+        destroy_batch(batch);
+        any = true;
     }
     if (!any) return;
     auto gone = [](const Behaviour* b) { return b->object_->destroy_pending_; };
     std::erase_if(behaviours_, gone);
     std::erase_if(pending_starts_, gone);
-    for (auto& o : objects_) {
-        if (!o->destroy_pending_ && o->parent_ && o->parent_->destroy_pending_)
-            o->parent_ = nullptr;
-        std::erase_if(o->children_, [](GameObject* c) { return c->destroy_pending_; });
+    for (auto* list : {&objects_, &staged_objects_}) {
+        for (auto& o : *list) {
+            if (!o->destroy_pending_ && o->parent_ && o->parent_->destroy_pending_)
+                o->parent_ = nullptr;
+            std::erase_if(o->children_, [](GameObject* c) { return c->destroy_pending_; });
+        }
     }
     std::erase_if(objects_, [](auto& o) { return o->destroy_pending_; });
+    std::erase_if(staged_objects_, [](auto& o) { return o->destroy_pending_; });
+}
+
+void Runtime::destroy_roots(bool survivors_too) {
+    // Steps of the unload may make new objects: they belong to the scene going away, so
+    // sweep again until a sweep finds nothing. The bound keeps a step that always makes
+    // another object from hanging the game.
+    constexpr int kMaxSweeps = 64;
+    for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
+        for (auto& o : objects_)
+            if (!o->parent_ && (survivors_too || !o->survives_loads_) && !o->destroy_pending_)
+                pending_destroy_.push_back(o.get());
+        if (pending_destroy_.empty()) return;
+        collect_destroyed();
+    }
+    log_.warning("scene unload: destroy steps keep creating objects; the last ones are kept");
 }
 
 void Runtime::unload_scene_objects() {
-    for (auto& o : objects_)
-        if (!o->parent_ && !o->survives_loads_ && !o->destroy_pending_)
-            pending_destroy_.push_back(o.get());
-    collect_destroyed();
+    destroy_roots(false);
 }
 
 void Runtime::discard_staged() {

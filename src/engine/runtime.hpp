@@ -120,8 +120,10 @@ class Runtime {
     void each_behaviour(F&& f);
     void physics_step();
     void end_of_frame();
-    void destroy_now(GameObject* o);
+    void mark_destroyed(GameObject* o, std::vector<GameObject*>& order);
+    void destroy_batch(const std::vector<GameObject*>& roots);
     void collect_destroyed();
+    void destroy_roots(bool survivors_too);
     // Scene loads: destroy what does not survive, then hand staged objects to the scene.
     void unload_scene_objects();
     void begin_staging() { staging_ = true; }

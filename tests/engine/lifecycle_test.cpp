@@ -30,8 +30,8 @@ std::vector<std::string> only(const std::vector<std::string>& j, const std::stri
 }
 
 TEST(Lifecycle, SceneBuildDefersCreationThenRunsStepsInSceneOrder) {
+    std::vector<std::string> j;  // outlives the runtime, whose teardown still writes to it
     test::TestRuntime t;
-    std::vector<std::string> j;
     t.rt->scenes().register_scene("s", [&j](SceneBuild& b) {
         b.step([&] {
             GameObject* a = b.runtime.create("a");
@@ -56,8 +56,8 @@ TEST(Lifecycle, SceneBuildDefersCreationThenRunsStepsInSceneOrder) {
 }
 
 TEST(Lifecycle, FirstActivationWakesInactiveObjectAndStartsBeforeItsFirstUpdate) {
+    std::vector<std::string> j;  // outlives the runtime, whose teardown still writes to it
     test::TestRuntime t;
-    std::vector<std::string> j;
     GameObject* o = t->create("o");
     o->set_active(false);
     o->add<Recorder>(&j, "o");
@@ -94,8 +94,8 @@ TEST(Lifecycle, FirstActivationWakesInactiveObjectAndStartsBeforeItsFirstUpdate)
 }
 
 TEST(Lifecycle, BehaviourEnabledApartFromItsObject) {
+    std::vector<std::string> j;  // outlives the runtime, whose teardown still writes to it
     test::TestRuntime t;
-    std::vector<std::string> j;
     GameObject* o = t->create("o");
     auto* r = o->add<Recorder>(&j, "o");
     t.frames(1);
@@ -110,8 +110,8 @@ TEST(Lifecycle, BehaviourEnabledApartFromItsObject) {
 }
 
 TEST(Lifecycle, DestroyTakesEffectAtEndOfFrameWithSubtree) {
+    std::vector<std::string> j;  // outlives the runtime, whose teardown still writes to it
     test::TestRuntime t;
-    std::vector<std::string> j;
     GameObject* p = t->create("p");
     p->add<Recorder>(&j, "p");
     t->create("kid", p)->add<Recorder>(&j, "k");
@@ -130,8 +130,8 @@ TEST(Lifecycle, DestroyTakesEffectAtEndOfFrameWithSubtree) {
 }
 
 TEST(Lifecycle, PhysicsStepsFollowGameTimeAndStopWhilePaused) {
+    std::vector<std::string> j;  // outlives the runtime, whose teardown still writes to it
     test::TestRuntime t;
-    std::vector<std::string> j;
     t->create("o")->add<Recorder>(&j, "o");
     t.frames(1);
     j.clear();
@@ -149,8 +149,8 @@ TEST(Lifecycle, PhysicsStepsFollowGameTimeAndStopWhilePaused) {
 }
 
 TEST(Lifecycle, QuitRunsQuitStepsThenEndsTheLoop) {
+    std::vector<std::string> j;  // outlives the runtime, whose teardown still writes to it
     test::TestRuntime t;
-    std::vector<std::string> j;
     t->create("o")->add<Recorder>(&j, "o");
     t.frames(1);
     t->quit();
