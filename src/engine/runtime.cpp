@@ -306,6 +306,14 @@ void Runtime::unload_scene_objects() {
 }
 
 void Runtime::discard_staged() {
+    // A staged object built under a survivor hangs from a live parent: unhook it before its
+    // memory goes (and a live object moved under a staged one).
+    for (auto& o : staged_objects_) {
+        if (o->parent_ && !o->parent_->staged_) std::erase(o->parent_->children_, o.get());
+        for (auto& c : o->components_) scheduler_.forget(c.get());
+    }
+    for (auto& o : objects_)
+        if (o->parent_ && o->parent_->staged_) o->parent_ = nullptr;
     staged_objects_.clear();
 }
 
