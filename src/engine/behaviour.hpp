@@ -73,6 +73,7 @@ class Behaviour {
     bool awoken_ = false;
     bool started_ = false;
     bool start_queued_ = false;
+    bool updated_ = false;           // had its first update: from then on it gets late updates
     bool enable_delivered_ = false;  // on_enable ran and no on_disable since
 };
 

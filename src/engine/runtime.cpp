@@ -201,11 +201,17 @@ void Runtime::frame(double unscaled_dt) {
 
     ui_->process();
     flush_starts();
-    each_behaviour([](Behaviour& b) { b.update(); });
+    each_behaviour([](Behaviour& b) {
+        b.updated_ = true;
+        b.update();
+    });
     flush_starts();
     scheduler_.resume_due();
     flush_starts();
-    each_behaviour([](Behaviour& b) { b.late_update(); });
+    // What started after the update pass waits for its first update.
+    each_behaviour([](Behaviour& b) {
+        if (b.updated_) b.late_update();
+    });
     flush_starts();
     for (auto& hook : frame_hooks_) hook();
     end_of_frame();
