@@ -105,6 +105,8 @@ class GameObject {
     void dont_destroy_on_load() { survives_loads_ = true; }
     bool survives_loads() const { return survives_loads_; }
     bool destroyed() const { return destroy_pending_; }
+    // Built by a background load still waiting for activation: nothing of it runs yet.
+    bool staged() const { return staged_; }
     // Expires when the object's memory goes; what keeps an object across frames watches it
     // (see Handle).
     std::weak_ptr<const void> lifetime() const { return life_; }

@@ -93,6 +93,7 @@ struct RoutineState {
     bool done = false;
     bool cancelled = false;
     bool running = false;
+    bool held = false;  // owner's scene not active yet: not started
 };
 
 struct WaitAwaiter {

@@ -341,6 +341,7 @@ void Runtime::activate_staged() {
             activate_behaviour(*o->components_[k]);
         physics_->on_active_changed(*o, true);
     }
+    scheduler_.release_held();
 }
 
 }  // namespace fl

@@ -68,7 +68,10 @@ std::shared_ptr<AsyncLoad> SceneManager::load_async(int index) {
 
 bool SceneManager::run_step(AsyncLoad& l) {
     auto& steps = l.build_->steps_;
-    if (l.next_step_ >= steps.size()) return true;
+    if (l.next_step_ >= steps.size()) {
+        l.progress_ = 0.9f;  // nothing to build is built
+        return true;
+    }
     auto& s = steps[l.next_step_++];
     runtime_.begin_staging();
     s.fn();
@@ -101,11 +104,9 @@ void SceneManager::end_of_frame() {
     if (pending_index_ >= 0) {
         int index = pending_index_;
         pending_index_ = -1;
-        // A plain load wins over background loads still building.
-        for (auto& l : async_) {
-            l->done_ = true;
-            l->progress_ = 1;
-        }
+        // A plain load wins over background loads still building or held: their objects
+        // are thrown away, so none of them is done.
+        for (auto& l : async_) l->cancelled_ = true;
         async_.clear();
         runtime_.discard_staged();
         build_sync(index);

@@ -36,6 +36,8 @@ class AsyncLoad {
     // 0..0.9 while building, held at 0.9 until activation is allowed, then 1.
     float progress() const { return progress_; }
     bool is_done() const { return done_; }
+    // Thrown away by a plain load before activation: never done, progress stays put.
+    bool is_cancelled() const { return cancelled_; }
     bool allow_scene_activation = true;
     const std::string& scene_name() const { return name_; }
 
@@ -45,6 +47,7 @@ class AsyncLoad {
     int index_ = -1;
     float progress_ = 0;
     bool done_ = false;
+    bool cancelled_ = false;
     std::unique_ptr<SceneBuild> build_;
     std::size_t next_step_ = 0;
     double total_weight_ = 0, done_weight_ = 0;

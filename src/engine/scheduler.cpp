@@ -64,6 +64,11 @@ OwnerLife Scheduler::life_of(const Behaviour* owner) {
     return o ? OwnerLife{o->lifetime(), true} : OwnerLife{};
 }
 
+bool Scheduler::held(const Behaviour* owner) {
+    const GameObject* o = owner ? owner->game_object() : nullptr;
+    return o && o->staged();
+}
+
 std::shared_ptr<RoutineState> Scheduler::start_state(Behaviour* owner, Routine routine) {
     auto h = routine.release();
     if (!h) return nullptr;
@@ -75,6 +80,10 @@ std::shared_ptr<RoutineState> Scheduler::start_state(Behaviour* owner, Routine r
     s->id = next_id_++;
     h.promise().state = s.get();
     routines_.push_back(s);
+    if (held(owner)) {
+        s->held = true;
+        return s;
+    }
     resume(*s);
     return s;
 }
@@ -131,8 +140,10 @@ std::size_t Scheduler::running_count() const {
 
 void Scheduler::invoke(Behaviour* owner, std::string name, double delay, double repeat,
                        std::function<void()> fn) {
-    calls_.push_back(
-        {owner, life_of(owner), std::move(name), time_.time + delay, repeat, std::move(fn)});
+    bool hold = held(owner);
+    calls_.push_back({owner, life_of(owner), std::move(name), hold ? delay : time_.time + delay,
+                      repeat, std::move(fn)});
+    calls_.back().held = hold;
 }
 
 void Scheduler::cancel_invoke(const Behaviour* owner, const std::string* name) {
@@ -162,7 +173,7 @@ void Scheduler::resume_due() {
             kill(*s);
             continue;
         }
-        if (due(*s)) resume(*s);
+        if (!s->held && due(*s)) resume(*s);
     }
     std::erase_if(routines_, [](auto& s) { return s->done || (s->cancelled && !s->running); });
 
@@ -173,7 +184,7 @@ void Scheduler::resume_due() {
             calls_[i].cancelled = true;
             continue;
         }
-        if (!time_.reached(calls_[i].due)) continue;
+        if (calls_[i].held || !time_.reached(calls_[i].due)) continue;
         auto fn = calls_[i].fn;  // the call may add calls and move the vector
         if (calls_[i].repeat > 0) {
             calls_[i].due += calls_[i].repeat;
@@ -183,6 +194,36 @@ void Scheduler::resume_due() {
         fn();
     }
     std::erase_if(calls_, [](auto& c) { return c.cancelled; });
+}
+
+void Scheduler::release_held() {
+    // By index: a routine may start others as it runs to its first wait.
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+        auto s = routines_[i];
+        if (!s->held || s->cancelled) continue;
+        if (s->owner_life.gone()) {
+            kill(*s);
+            continue;
+        }
+        if (held(s->owner)) continue;
+        s->held = false;
+        const GameObject* o = s->owner->game_object();
+        if (!o->active_in_hierarchy() || o->destroyed()) {
+            kill(*s);  // it would have ended with its object
+        } else {
+            resume(*s);
+        }
+    }
+    for (auto& c : calls_) {
+        if (!c.held || c.cancelled) continue;
+        if (c.owner_life.gone()) {
+            c.cancelled = true;
+            continue;
+        }
+        if (held(c.owner)) continue;
+        c.held = false;
+        c.due += time_.time;
+    }
 }
 
 }  // namespace fl

@@ -35,6 +35,9 @@ class Scheduler {
     void resume_due();
     // Ends everything an owner has, used when it is destroyed.
     void forget(const Behaviour* owner);
+    // What the build of a held scene starts waits, unstarted and with its delays not yet
+    // counting, until the scene is activated; this starts what was held for an active scene.
+    void release_held();
 
     const GameTime& time() const { return time_; }
     Log& log() { return log_; }
@@ -48,11 +51,13 @@ class Scheduler {
         double repeat;  // <= 0: once
         std::function<void()> fn;
         bool cancelled = false;
+        bool held = false;  // due holds the delay until released
     };
     void resume(RoutineState& s);
     static void kill(RoutineState& s);
     bool due(const RoutineState& s) const;
     static OwnerLife life_of(const Behaviour* owner);
+    static bool held(const Behaviour* owner);
 
     const GameTime& time_;
     Log& log_;

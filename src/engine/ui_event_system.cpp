@@ -66,7 +66,8 @@ Rect RectTransform::screen_rect() const {
 
 namespace {
 void collect(GameObject* o, Canvas* canvas, std::vector<UiElement>& out) {
-    if (!o->active_in_hierarchy() || o->destroyed()) return;
+    // A held scene may have built under a surviving canvas: not shown, not hit, until then.
+    if (!o->active_in_hierarchy() || o->destroyed() || o->staged()) return;
     if (o->get<Canvas>() && o->get<Canvas>() != canvas) return;  // nested canvas: own pass
     if (auto* rt = o->get<RectTransform>()) out.push_back({o, canvas, rt->screen_rect()});
     for (auto* ch : o->children()) collect(ch, canvas, out);
