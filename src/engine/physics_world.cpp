@@ -399,6 +399,7 @@ void PhysicsWorld::enter_body(RigidBody& rb) {
     impl_->bodies[&rb] = raw;
     impl_->build_body(*raw);
     rb.body_ = raw->object.get();
+    rb.body_life_ = std::make_shared<char>(0);
     impl_->add_entry(std::move(e));
     if (!rb.is_kinematic()) raw->object->setLinearVelocity(bt(rb.pending_velocity_));
 }
@@ -412,6 +413,7 @@ void PhysicsWorld::remove_body(RigidBody& rb) {
     std::vector<Collider*> parts = e->parts;
     for (Collider* c : parts) c->in_world_ = false;
     rb.body_ = nullptr;
+    rb.body_life_.reset();
     impl_->remove_entry(e);
     // Colliders still enabled stay in the world as static scenery.
     for (Collider* c : parts)
@@ -445,6 +447,7 @@ void PhysicsWorld::forget_body(RigidBody& rb) {
     impl_->bodies.erase(&rb);
     for (Collider* c : e->parts) c->in_world_ = false;
     rb.body_ = nullptr;
+    rb.body_life_.reset();
     impl_->remove_entry(e);
 }
 

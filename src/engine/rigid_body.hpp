@@ -2,6 +2,8 @@
 // A simulated body made of the colliders on its object and below it. Kinematic bodies are
 // moved by their object's transform and push dynamic ones; making a moving body kinematic
 // stops it where it is.
+#include <memory>
+
 #include "engine/behaviour.hpp"
 #include "engine/math.hpp"
 
@@ -30,6 +32,9 @@ class RigidBody : public Behaviour {
 
     // The Bullet body while in the world (for the vehicle package), else null.
     btRigidBody* bullet() const { return body_; }
+    // Expires when that Bullet body leaves the world and is freed; whatever keeps the body
+    // across steps watches it (a new body, even at the same address, has a new one).
+    std::weak_ptr<const void> bullet_life() const { return body_life_; }
 
     void on_enable() override;
     void on_disable() override;
@@ -38,7 +43,8 @@ class RigidBody : public Behaviour {
     friend class PhysicsWorld;
     bool kinematic_ = false;
     btRigidBody* body_ = nullptr;  // owned by the physics world
-    Vec3 pending_velocity_{};      // set before the body entered the world
+    std::shared_ptr<const void> body_life_;
+    Vec3 pending_velocity_{};  // set before the body entered the world
 };
 
 }  // namespace fl

@@ -60,9 +60,12 @@ RaycastCar::BodyShape::BodyShape(const RaycastCarTuning& t)
 
 RaycastCar::BodyShape::~BodyShape() = default;
 
-RaycastCar::RaycastCar(btDynamicsWorld& world, btRigidBody& chassis, const RaycastCarTuning& t)
+RaycastCar::RaycastCar(btDynamicsWorld& world, btRigidBody& chassis, const RaycastCarTuning& t,
+                       std::weak_ptr<const void> chassis_life)
     : world_(&world),
       chassis_(&chassis),
+      chassis_life_(std::move(chassis_life)),
+      watch_chassis_(!chassis_life_.expired()),
       tuning_(t),
       raycaster_(std::make_unique<Raycaster>(world, chassis)) {
     bt_tuning_.m_suspensionStiffness = t.suspension_stiffness;
@@ -93,6 +96,7 @@ RaycastCar::~RaycastCar() {
 }
 
 float RaycastCar::forward_speed() const {
+    if (!chassis_alive()) return 0.0f;
     const btVector3 fwd = chassis_->getWorldTransform().getBasis().getColumn(2);
     return chassis_->getLinearVelocity().dot(fwd);
 }
@@ -161,7 +165,8 @@ void RaycastCar::apply_control(float dt) {
 
 void RaycastCar::updateAction(btCollisionWorld*, btScalar dt) {
     // A kinematic or static chassis has no finite mass for the suspension to act on.
-    if (chassis_->isStaticOrKinematicObject() || chassis_->getInvMass() <= 0.0f) return;
+    if (!chassis_alive() || chassis_->isStaticOrKinematicObject() || chassis_->getInvMass() <= 0.0f)
+        return;
     apply_control(float(dt));
     vehicle_->updateVehicle(dt);
 }

@@ -49,10 +49,12 @@ struct RaycastCarTuning {
 
 // The chassis is a rigid body the caller owns (the engine's rigid-body component, or a
 // test's own); this adds the wheels and the driving. While the chassis is kinematic the
-// wheels do nothing, so making it kinematic stops the car where it is.
+// wheels do nothing, so making it kinematic stops the car where it is. When the chassis may
+// go first, pass what expires with it: from then on the car does nothing and reads still.
 class RaycastCar : public btActionInterface {
   public:
-    RaycastCar(btDynamicsWorld& world, btRigidBody& chassis, const RaycastCarTuning& tuning = {});
+    RaycastCar(btDynamicsWorld& world, btRigidBody& chassis, const RaycastCarTuning& tuning = {},
+               std::weak_ptr<const void> chassis_life = {});
     ~RaycastCar() override;
     RaycastCar(const RaycastCar&) = delete;
     RaycastCar& operator=(const RaycastCar&) = delete;
@@ -71,6 +73,7 @@ class RaycastCar : public btActionInterface {
 
     const RaycastCarTuning& tuning() const { return tuning_; }
     btRigidBody& chassis() const { return *chassis_; }
+    bool chassis_alive() const { return !watch_chassis_ || !chassis_life_.expired(); }
     // Signed speed along the car's forward axis, m/s.
     float forward_speed() const;
     // Wheel lock available at this speed, radians; steer 1 asks for all of it.
@@ -89,6 +92,8 @@ class RaycastCar : public btActionInterface {
 
     btDynamicsWorld* world_;
     btRigidBody* chassis_;
+    std::weak_ptr<const void> chassis_life_;
+    bool watch_chassis_ = false;
     RaycastCarTuning tuning_;
     std::unique_ptr<Raycaster> raycaster_;
     btRaycastVehicle::btVehicleTuning bt_tuning_;

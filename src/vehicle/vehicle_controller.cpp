@@ -49,18 +49,21 @@ VehicleController* VehicleController::make_taxi(GameObject& object, const Raycas
 }
 
 bool VehicleController::ensure_car() {
+    // The body leaves the world when it is switched off alone; a new one is a new chassis.
+    if (car_ && !car_->chassis_alive()) car_.reset();
     auto* rb = object().get<RigidBody>();
     if (!rb) return false;
     if (!rb->bullet()) runtime().physics().flush_pending();
     btRigidBody* chassis = rb->bullet();
     if (!chassis) return false;
-    if (!car_ || &car_->chassis() != chassis)
-        car_ = std::make_unique<RaycastCar>(runtime().physics().bullet(), *chassis, tuning);
+    if (!car_)
+        car_ = std::make_unique<RaycastCar>(runtime().physics().bullet(), *chassis, tuning,
+                                            rb->bullet_life());
     return true;
 }
 
 float VehicleController::speed() const {
-    if (car_) return car_->forward_speed();
+    if (car_ && car_->chassis_alive()) return car_->forward_speed();
     auto* rb = object().get<RigidBody>();
     return rb ? rb->velocity().dot(object().forward()) : 0.0f;
 }

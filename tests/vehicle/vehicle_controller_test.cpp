@@ -34,6 +34,35 @@ struct TaxiScene : ::testing::Test {
     void seconds(float s) { t.seconds(s, 0.02); }
 };
 
+// The body switched off alone, late in a physics step (after the taxi's own step): its Bullet
+// body is freed before the simulation runs, so the wheels must not drive it; switched on
+// again, the taxi drives on the new body.
+TEST_F(TaxiScene, BodySwitchedOffAloneLeavesNoWheelsOnAFreedChassis) {
+    struct Switch : Behaviour {
+        RigidBody* body = nullptr;
+        bool off = false;
+        void fixed_update() override {
+            if (off) body->set_enabled(false);
+            off = false;
+        }
+    };
+    auto* rb = taxi->get<RigidBody>();
+    auto* sw = t->create("switch")->add<Switch>();
+    sw->body = rb;
+    t->input().set_key(Key::Up, true);
+    seconds(1);
+    ASSERT_NE(vc->car(), nullptr);
+    sw->off = true;
+    seconds(0.5f);
+    EXPECT_EQ(rb->bullet(), nullptr);
+    EXPECT_EQ(vc->car(), nullptr);
+    rb->set_enabled(true);
+    seconds(2);
+    ASSERT_NE(vc->car(), nullptr);
+    EXPECT_EQ(&vc->car()->chassis(), rb->bullet());
+    EXPECT_GT(vc->speed(), 2.0f);
+}
+
 TEST_F(TaxiScene, PlayerDrivesAndKinematicStopsTheTaxiAtOnce) {
     t->input().set_key(Key::Up, true);
     seconds(4);
