@@ -8,7 +8,8 @@
 namespace fl {
 
 Collider::~Collider() {
-    if (in_world_) runtime().physics().forget_collider(*this);
+    // Also when only waiting to enter: the world must not keep a pointer to it.
+    runtime().physics().forget_collider(*this);
 }
 
 RigidBody* Collider::attached_rigid_body() const {

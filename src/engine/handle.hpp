@@ -25,6 +25,9 @@ class Handle {
         return target_;
     }
     explicit operator bool() const { return get() != nullptr; }
+    // Check first: these are get() without the check.
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
     void reset() { *this = Handle(); }
 
   private:

@@ -19,7 +19,8 @@ Vec3 fl_vec(const btVector3& v) {
 }  // namespace
 
 RigidBody::~RigidBody() {
-    if (body_) runtime().physics().forget_body(*this);
+    // Also when only waiting to enter: the world must not keep a pointer to it.
+    runtime().physics().forget_body(*this);
 }
 
 void RigidBody::set_kinematic(bool on) {

@@ -38,8 +38,9 @@ TextLayout::Style style_of(const Text& t, float scale) {
 // A camera-space canvas shows only through its camera.
 bool canvas_visible(const Canvas* c) {
     if (c == nullptr || c->render_mode != CanvasRenderMode::ScreenSpaceCamera) return true;
-    if (c->world_camera == nullptr) return true;
-    const Camera* cam = c->world_camera->get<Camera>();
+    const GameObject* camera = c->world_camera.get();
+    if (camera == nullptr) return true;
+    const Camera* cam = camera->get<Camera>();
     return cam != nullptr && cam->is_active_and_enabled();
 }
 

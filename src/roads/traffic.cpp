@@ -294,6 +294,11 @@ void Traffic::fixed_update() {
 
     for (std::size_t i = 0; i < cars_.size(); ++i) {
         Car& car = cars_[i];
+        if (car.lane >= 0 && !car.object) {
+            // Destroyed on its own: it leaves the road, the others drive on.
+            unlink(int(i));
+            car.lane = -1;
+        }
         if (car.lane < 0) continue;
         const auto& lane = roads->lane(car.lane);
         const float len = lane.path.length();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/behaviour.hpp"
+#include "engine/handle.hpp"
 #include "engine/math.hpp"
 
 class btVector3;
@@ -25,7 +26,7 @@ class RoadNetwork;
 class Traffic : public Behaviour {
   public:
     struct Car {
-        GameObject* object = nullptr;
+        Handle<GameObject> object;  // a car's object may be destroyed on its own
         int lane = -1;
         float s = 0.0f;        // metres along the lane
         float speed = 0.0f;    // m/s

@@ -135,5 +135,25 @@ TEST(Traffic, SameSeedSameTraffic) {
     EXPECT_FALSE(runs[0].empty());
 }
 
+// A car's object destroyed on its own (by a game piece, say): it leaves the road and the
+// others drive on; nothing writes to its freed object.
+TEST(Traffic, ACarDestroyedOnItsOwnLeavesTheRoad) {
+    test::TestRuntime t;
+    auto* traffic = t->create("traffic")->add<Traffic>();
+    traffic->roads = test_city();
+    traffic->max_cars = 10;
+    traffic->density = 12.0f;
+    t.frames(1, 0.02);
+    ASSERT_EQ(traffic->cars().size(), 10u);
+    GameObject* gone = traffic->cars()[3].object.get();
+    t->destroy(gone);
+    t.seconds(5, 0.02);
+    int on_road = 0;
+    for (const auto& c : traffic->cars()) on_road += c.lane >= 0;
+    EXPECT_EQ(on_road, 9);
+    EXPECT_EQ(traffic->object().child_count(), 9u);
+    EXPECT_FALSE(traffic->cars()[3].object);
+}
+
 }  // namespace
 }  // namespace fl
