@@ -53,6 +53,20 @@ void GameObject::set_parent(GameObject* p, bool keep_world) {
     refresh_active(!parent_ || parent_->active_in_hierarchy_);
 }
 
+void GameObject::dont_destroy_on_load() {
+    survives_loads_ = true;
+    for (const GameObject* p = parent_; p; p = p->parent_)
+        if (p->survives_loads_) return;  // goes where its ancestor goes
+    if (!parent_) return;
+    // Asked to outlive its scene, a child would be unloaded with its parent, and a singleton
+    // claimed on it rebuilt by the next scene: keep what was asked and say so.
+    runtime_.log().warning("'" + name + "' was moved from under '" + parent_->name +
+                           "' to the root to survive scene loads");
+    Vec3 scale = lossy_scale();
+    set_parent(nullptr, true);
+    local_scale = scale;
+}
+
 GameObject* GameObject::find_child(std::string_view path) const {
     const GameObject* cur = this;
     while (!path.empty() && cur) {

@@ -101,8 +101,9 @@ class GameObject {
     }
     const std::vector<std::unique_ptr<Behaviour>>& components() const { return components_; }
 
-    // Survives scene loads (only meaningful on a root object).
-    void dont_destroy_on_load() { survives_loads_ = true; }
+    // Survives scene loads. A child goes with its parent's scene, so unless an ancestor
+    // survives it is moved to the root first, where it stands (with a warning).
+    void dont_destroy_on_load();
     bool survives_loads() const { return survives_loads_; }
     bool destroyed() const { return destroy_pending_; }
     // Built by a background load still waiting for activation: nothing of it runs yet.
