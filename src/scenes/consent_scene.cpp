@@ -7,6 +7,7 @@
 #include "engine/scene_manager.hpp"
 #include "frontend/links.hpp"
 #include "frontend/loading.hpp"
+#include "scenes/analytics_bindings.hpp"
 #include "scenes/ui_builder.hpp"
 
 namespace fl {
@@ -50,6 +51,7 @@ void build_consent_scene(SceneBuild& b) {
             rt, card, "TermsButton", Place::anchored(0.3f, 0, 260, 70, 0, 70), "TERMS & PRIVACY",
             "terms", [loading] { loading->terms(); }, Color::rgb(200, 210, 230));
         loading->privacypanel = pp;
+        bind_consent_analytics(rt, *loading);
     });
 }
 

@@ -29,6 +29,7 @@
 #include "roads/traffic.hpp"
 #define FARELINE_HAS_TRAFFIC 1
 #endif
+#include "scenes/analytics_bindings.hpp"
 #include "scenes/city_figure.hpp"
 #include "scenes/city_layout.hpp"
 #include "scenes/city_props.hpp"
@@ -684,6 +685,7 @@ void build_gameplay_scene(SceneBuild& sb) {
             if (b->failed) return;
             build_shared(*b);
             build_ui(*b);
+            bind_gameplay_analytics(b->rt, *b->gm);
         },
         2);
     sb.step(

@@ -15,6 +15,7 @@
 #include "frontend/links.hpp"
 #include "frontend/mainmenu.hpp"
 #include "garage/carcustems.hpp"
+#include "scenes/analytics_bindings.hpp"
 #include "scenes/ui_builder.hpp"
 #include "state/pref_keys.hpp"
 
@@ -625,6 +626,7 @@ void build_mainmenu_scene(SceneBuild& b) {
         build_mode_and_levels(rt, *s);
         // The customiser's select leads on to the mode panel, like the chooser's.
         s->garage->levelPanell = s->menu->modepanel;
+        bind_menu_analytics(rt, *s->menu);
     });
 }
 

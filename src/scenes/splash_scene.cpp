@@ -7,6 +7,7 @@
 #include "engine/scene_manager.hpp"
 #include "frontend/links.hpp"
 #include "frontend/splash.hpp"
+#include "scenes/analytics_bindings.hpp"
 #include "scenes/save_manager_object.hpp"
 #include "scenes/ui_builder.hpp"
 
@@ -68,6 +69,7 @@ void build_splash_scene(SceneBuild& b) {
     auto splash = std::make_shared<Splash*>(nullptr);
     b.step([&rt, splash] {
         make_save_manager(rt);
+        make_analytics_service(rt);
         GameObject* cam = rt.create("Main Camera");
         cam->add<Camera>()->background = kNight;
         GameObject* o = rt.create("Splash");
@@ -80,6 +82,7 @@ void build_splash_scene(SceneBuild& b) {
         Splash* s = *splash;
         s->PrivacypolicyBg = build_privacy_panel(rt, canvas, s);
         s->SplashBg = build_splash_picture(rt, canvas, s->slider);
+        bind_splash_analytics(rt, *s);
     });
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+// Where each scene reports to analytics: its AnalyticsListener object and which panel and
+// button moments call which handler. Called by the scene builders once their panels exist.
+namespace fl {
+
+class Runtime;
+class Splash;
+class Loading;
+class mainmenu;
+class GameManager;
+
+// The run's analytics service and the event-log settings (the splash scene holds them).
+void make_analytics_service(Runtime& rt);
+
+void bind_splash_analytics(Runtime& rt, Splash& splash);
+void bind_consent_analytics(Runtime& rt, Loading& loading);
+void bind_menu_analytics(Runtime& rt, mainmenu& menu);
+void bind_gameplay_analytics(Runtime& rt, GameManager& gm);
+
+}  // namespace fl
