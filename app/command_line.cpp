@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "analytics_command.hpp"
 #include "engine/event_printer.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
@@ -31,6 +32,8 @@ const char* kUsage =
     "       fareline --headless [options]      run without a window (JSON events on stdout)\n"
     "       fareline prefs list|get KEY|set KEY INT|set-string KEY TEXT|clear [--data-dir DIR]\n"
     "       fareline save dump FILE | save new FILE\n"
+    "       fareline analytics report [--data-dir DIR]... [--html FILE] | analytics export "
+    "[--data-dir DIR]...\n"
     "options:\n"
     "  --data-dir DIR     data folder (default: the per-user data folder)\n"
     "  --scene NAME       start in this scene instead of the first one\n"
@@ -123,6 +126,7 @@ int run(const std::vector<std::string>& args) {
             return 0;
         }
         if (args[0] == "prefs") return run_prefs_command({args.begin() + 1, args.end()});
+        if (args[0] == "analytics") return run_analytics_command({args.begin() + 1, args.end()});
         if (args[0] == "save") {
 #ifdef FARELINE_HAS_SAVE_COMMAND
             return run_save_command({args.begin() + 1, args.end()});
