@@ -14,9 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
-using Fixture = test::AnalyticsFixture;
+using AnalyticsServiceTest = test::AnalyticsFixture;
 
-TEST_F(Fixture, BeforeInitialisationMomentsAreDroppedAndDirectEventsQueue) {
+TEST_F(AnalyticsServiceTest, BeforeInitialisationMomentsAreDroppedAndDirectEventsQueue) {
     make_service();
     make_listener().MenuScreenOpen();
     service->LogEvent("A");
@@ -46,7 +46,7 @@ TEST_F(Fixture, BeforeInitialisationMomentsAreDroppedAndDirectEventsQueue) {
 
 // Events reported while a backlog drains wait their turn behind it: one drain, the same
 // spacing throughout, also while the game is paused.
-TEST_F(Fixture, OneDrainAtATimeKeepsTheSpacingAndTheOrder) {
+TEST_F(AnalyticsServiceTest, OneDrainAtATimeKeepsTheSpacingAndTheOrder) {
     make_service();
     for (const char* e : {"A", "B", "C"}) service->LogEvent(e);
     initialise();
@@ -65,7 +65,7 @@ TEST_F(Fixture, OneDrainAtATimeKeepsTheSpacingAndTheOrder) {
     EXPECT_TRUE(service->logEvents.empty());
 }
 
-TEST_F(Fixture, FailedDependencyCheckLeavesOneErrorLineAndSendsNothing) {
+TEST_F(AnalyticsServiceTest, FailedDependencyCheckLeavesOneErrorLineAndSendsNothing) {
     make_service(DependencyStatus::UnavailableMissing);
     make_listener();
     rt.frames(30);
@@ -129,7 +129,7 @@ TEST(AnalyticsService, AFailedLogWriteAtAnyStartupStepStopsNothing) {
     }
 }
 
-TEST_F(Fixture, OneServicePerRunMadeOnDemandAndKeptAcrossLoads) {
+TEST_F(AnalyticsServiceTest, OneServicePerRunMadeOnDemandAndKeptAcrossLoads) {
     AnalyticsService* made = AnalyticsService::shared(*rt);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->object().name, "AnalyticsService");
@@ -142,17 +142,17 @@ TEST_F(Fixture, OneServicePerRunMadeOnDemandAndKeptAcrossLoads) {
     EXPECT_EQ(AnalyticsService::Instance, made);
 }
 
-struct DurableFixture : test::AnalyticsFixture {
+struct AnalyticsServiceStoreTest : test::AnalyticsFixture {
     static RuntimeOptions options() {
         RuntimeOptions o = RuntimeOptions::for_tests();
         o.in_memory_prefs = false;
         return o;
     }
-    DurableFixture() : test::AnalyticsFixture(options()) {}
+    AnalyticsServiceStoreTest() : test::AnalyticsFixture(options()) {}
 };
 
 // A clean quit sends what still waits for its turn and writes every kept event.
-TEST_F(DurableFixture, ACleanQuitKeepsTheBacklog) {
+TEST_F(AnalyticsServiceStoreTest, ACleanQuitKeepsTheBacklog) {
     make_service();
     for (const char* e : {"A", "B", "C"}) service->LogEvent(e);
     initialise();
