@@ -22,6 +22,7 @@ void Input::set_mouse_button(int b, bool down) {
 }
 
 void Input::end_frame() {
+    blocked_ = false;
     down_.fill(false);
     up_.fill(false);
     mouse_down_.fill(false);
@@ -39,13 +40,15 @@ void Input::end_frame() {
 }
 
 bool Input::button(std::string_view name) const {
+    if (blocked_) return false;
     if (name == "Fire1") return mouse_held_[0] || !touches_.empty();
     return false;
 }
 
 float Input::axis(std::string_view name) const {
     if (auto it = axis_override_.find(std::string(name)); it != axis_override_.end())
-        return it->second;
+        return blocked_ ? 0.0f : it->second;
+    if (blocked_) return 0;
     auto pair = [&](Key neg1, Key neg2, Key pos1, Key pos2) {
         float v = 0;
         if (key(neg1) || key(neg2)) v -= 1;

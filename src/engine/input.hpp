@@ -48,23 +48,27 @@ class Input {
     void set_accelerometer(Vec3 a) { accel_ = a; }
     // Clears what lasts one frame; the runtime calls it at the end of every frame.
     void end_frame();
+    // Until the end of this frame the game reads no keys, buttons, touches or tilt: something
+    // above the game (a full-screen ad) has taken them.
+    void block_for_frame() { blocked_ = true; }
+    bool blocked() const { return blocked_; }
 
     // Reading.
-    bool key(Key k) const { return held_[idx(k)]; }
-    bool key_down(Key k) const { return down_[idx(k)]; }
-    bool key_up(Key k) const { return up_[idx(k)]; }
+    bool key(Key k) const { return !blocked_ && held_[idx(k)]; }
+    bool key_down(Key k) const { return !blocked_ && down_[idx(k)]; }
+    bool key_up(Key k) const { return !blocked_ && up_[idx(k)]; }
     Vec2 pointer() const { return pointer_; }
-    bool mouse_button(int b) const { return b >= 0 && b < 3 && mouse_held_[b]; }
-    bool mouse_button_down(int b) const { return b >= 0 && b < 3 && mouse_down_[b]; }
-    bool mouse_button_up(int b) const { return b >= 0 && b < 3 && mouse_up_[b]; }
+    bool mouse_button(int b) const { return !blocked_ && b >= 0 && b < 3 && mouse_held_[b]; }
+    bool mouse_button_down(int b) const { return !blocked_ && b >= 0 && b < 3 && mouse_down_[b]; }
+    bool mouse_button_up(int b) const { return !blocked_ && b >= 0 && b < 3 && mouse_up_[b]; }
     // "Fire1" is the primary mouse button (or a first touch).
     bool button(std::string_view name) const;
     // "Horizontal", "Vertical" (keys), "Mouse X", "Mouse Y", "Mouse ScrollWheel".
     float axis(std::string_view name) const;
     void set_axis_override(const std::string& name, float v) { axis_override_[name] = v; }
-    const std::vector<Touch>& touches() const { return touches_; }
-    int touch_count() const { return static_cast<int>(touches_.size()); }
-    Vec3 accelerometer() const { return accel_; }
+    const std::vector<Touch>& touches() const { return blocked_ ? no_touches_ : touches_; }
+    int touch_count() const { return static_cast<int>(touches().size()); }
+    Vec3 accelerometer() const { return blocked_ ? Vec3{0, 0, -1} : accel_; }
 
   private:
     static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
@@ -76,6 +80,8 @@ class Input {
     std::vector<Touch> touches_;
     Vec3 accel_{0, 0, -1};
     std::unordered_map<std::string, float> axis_override_;
+    std::vector<Touch> no_touches_;
+    bool blocked_ = false;
 };
 
 }  // namespace fl

@@ -191,6 +191,8 @@ void Runtime::frame(double unscaled_dt) {
     time_.smooth_delta_time += (time_.delta_time - time_.smooth_delta_time) * 0.2f;
 
     app_.run_posted();
+    for (ScreenOverlay* overlay : overlays_)
+        if (overlay->before_frame(input_, time_)) input_.block_for_frame();
     flush_starts();
 
     // Physics steps catch up with game time; none while paused.

@@ -16,6 +16,7 @@
 #include "engine/log.hpp"
 #include "engine/preference_store.hpp"
 #include "engine/scheduler.hpp"
+#include "engine/screen_overlay.hpp"
 
 namespace fl {
 
@@ -105,6 +106,10 @@ class Runtime {
     using FrameHook = std::function<void()>;
     void add_frame_hook(FrameHook hook) { frame_hooks_.push_back(std::move(hook)); }
 
+    // Platform layers drawn above the game (ads, consent forms); not owned.
+    void add_overlay(ScreenOverlay* overlay) { overlays_.push_back(overlay); }
+    void remove_overlay(ScreenOverlay* overlay) { std::erase(overlays_, overlay); }
+
   private:
     friend class GameObject;
     friend class Behaviour;
@@ -148,6 +153,7 @@ class Runtime {
     std::vector<Behaviour*> pending_starts_;
     std::vector<GameObject*> pending_destroy_;
     std::vector<FrameHook> frame_hooks_;
+    std::vector<ScreenOverlay*> overlays_;
     EventSink event_sink_;
     std::uint64_t next_object_id_ = 1;
     bool staging_ = false;
