@@ -11,6 +11,7 @@
 #include "engine/event_printer.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
+#include "platform/ads/mobile_ads.hpp"
 #include "prefs_command.hpp"
 #if __has_include("save_command.hpp")
 #include "save_command.hpp"
@@ -42,6 +43,7 @@ const char* kUsage =
     "  --autoplay         let the bot play as a player would\n"
     "  --offline          behave as if there were no internet connection\n"
     "  --log-file FILE    also write the platform log to FILE\n"
+    "  --ad-network FILE  the ad network's knobs (default: ad-network.json in the data folder)\n"
     "window options:\n"
     "  --size WxH         window size (default 1280x720)\n"
     "  --fullscreen       fullscreen window\n"
@@ -104,6 +106,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             if (!value(o.data_dir)) return std::nullopt;
         } else if (a == "--log-file") {
             if (!value(o.log_file)) return std::nullopt;
+        } else if (a == "--ad-network") {
+            if (!value(o.ad_network)) return std::nullopt;
         } else {
             // Window settings are the window backend's to read (and to refuse).
             o.window_args.push_back(a);
@@ -212,6 +216,7 @@ int run_headless(const Options& o) {
     std::ofstream log_file;
     auto rt = make_runtime(o, true, log_file);
     EventPrinter::attach(*rt, std::cout);
+    auto ads = MobileAds::install(*rt, o.ad_network);
     if (int rc = start_scene(*rt, o)) return rc;
     const double step = 1.0 / 60.0;
     long long frames = o.frames;
@@ -247,6 +252,7 @@ int run_window(const Options& o) {
     std::ofstream log_file;
     auto rt = make_runtime(o, false, log_file);
     rt->app().set_screen_size(backend.width(), backend.height());
+    auto ads = MobileAds::install(*rt, o.ad_network);
     if (int rc = start_scene(*rt, o)) return rc;
     int rc = backend.run(*rt);
     if (rc == 0 && o.autoplay && rt->quitting()) rc = autoplay_exit_code(*rt);

@@ -14,6 +14,7 @@ struct Options {
     std::string scene;
     std::string data_dir;
     std::string log_file;
+    std::string ad_network;  // the ad network's knobs file
     // Everything else, for the window backend to read.
     std::vector<std::string> window_args;
 };

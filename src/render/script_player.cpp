@@ -6,6 +6,8 @@
 
 #include "engine/runtime.hpp"
 #include "engine/ui_event_system.hpp"
+#include "platform/ads/ad_screen.hpp"
+#include "platform/ads/mobile_ads.hpp"
 #include "render/input_feeder.hpp"
 
 namespace fl::render {
@@ -64,6 +66,14 @@ void ScriptPlayer::apply(const InputScript::Action& a) {
             auto order = runtime_.ui().draw_order();
             for (auto it = order.rbegin(); it != order.rend() && target == nullptr; ++it) {
                 if (it->object->name == a.name) target = &*it;
+            }
+            // What the ad SDK shows lies above the game's UI: its buttons come first.
+            const AdScreen::Element* ad = nullptr;
+            if (const MobileAds* ads = MobileAds::of(runtime_)) ad = ads->screen().element(a.name);
+            if (ad != nullptr) {
+                Vec2 c = ad->rect.center();
+                click(c.x, c.y);
+                break;
             }
             if (target == nullptr) {
                 std::fprintf(stderr, "fareline: script: no UI object '%s' on screen\n",

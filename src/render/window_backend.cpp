@@ -20,6 +20,8 @@
 #include "audio/audio_output.hpp"
 #include "engine/rect_transform.hpp"
 #include "engine/runtime.hpp"
+#include "platform/ads/mobile_ads.hpp"
+#include "render/ad_painter.hpp"
 #include "render/gl_functions.hpp"
 #include "render/input_feeder.hpp"
 #include "render/input_script.hpp"
@@ -74,6 +76,7 @@ struct WindowBackend::Impl {
     Window window;
     WorldRenderer world;
     UiRenderer ui;
+    AdPainter ads;
     audio::AudioMixer mixer{44100};
     audio::AudioOutput audio;
     std::unique_ptr<audio::AudioBridge> bridge;
@@ -138,7 +141,8 @@ WindowBackend::Status WindowBackend::open(const WindowOptions& options, std::str
     }
     s.window.drawable_size(s.width, s.height);
     auto dialect = s.window.es() ? ShaderProgram::Dialect::Es : ShaderProgram::Dialect::Desktop;
-    if (!s.world.init(dialect, 1024, error) || !s.ui.init(dialect, error)) {
+    if (!s.world.init(dialect, 1024, error) || !s.ui.init(dialect, error) ||
+        !s.ads.init(dialect, error)) {
         s.window.close();
         return Status::Failed;
     }
@@ -168,6 +172,8 @@ void WindowBackend::render(Runtime& runtime) {
     Impl& s = *impl_;
     s.last_cameras = s.world.draw(runtime, s.width, s.height);
     s.ui.draw(runtime, s.world.textures(), s.width, s.height);
+    // The ad SDK's screen lies above everything the game draws.
+    if (const MobileAds* ads = MobileAds::of(runtime)) s.ads.draw(ads->screen(), s.width, s.height);
 }
 
 Screenshot WindowBackend::capture() const {

@@ -21,6 +21,7 @@
 #include "scenes/consent_scene.hpp"
 #define FARELINE_HAS_CONSENT 1
 #endif
+#include "scenes/ad_lab_scene.hpp"
 #if __has_include("scenes/level_autoplay.hpp")
 #include "scenes/level_autoplay.hpp"
 #define FARELINE_HAS_LEVEL_BOT 1
@@ -68,6 +69,7 @@ void register_game_scenes(SceneManager& scenes) {
 #ifdef FARELINE_HAS_CONSENT
     scenes.register_scene("Consent", build_consent_scene);
 #endif
+    scenes.register_scene("AdLab", build_ad_lab_scene);
 }
 
 void install_autoplay(Runtime& rt) {
