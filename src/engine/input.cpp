@@ -45,6 +45,14 @@ bool Input::button(std::string_view name) const {
     return false;
 }
 
+bool Input::button_down(std::string_view name) const {
+    if (name != "Fire1") return false;
+    if (mouse_down_[0]) return true;
+    for (const Touch& t : touches_)
+        if (t.phase == TouchPhase::Began) return true;
+    return false;
+}
+
 float Input::axis(std::string_view name) const {
     if (auto it = axis_override_.find(std::string(name)); it != axis_override_.end())
         return blocked_ ? 0.0f : it->second;
@@ -57,8 +65,9 @@ float Input::axis(std::string_view name) const {
     };
     if (name == "Horizontal") return pair(Key::Left, Key::A, Key::Right, Key::D);
     if (name == "Vertical") return pair(Key::Down, Key::S, Key::Up, Key::W);
-    if (name == "Mouse X") return pointer_delta_.x * 0.1f;
-    if (name == "Mouse Y") return pointer_delta_.y * 0.1f;
+    const Vec2 delta = touches_.empty() ? pointer_delta_ : touches_.front().delta;
+    if (name == "Mouse X") return delta.x * 0.1f;
+    if (name == "Mouse Y") return delta.y * 0.1f;
     if (name == "Mouse ScrollWheel") return scroll_ * 0.1f;
     return 0;
 }

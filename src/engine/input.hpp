@@ -25,6 +25,8 @@ enum class Key {
     E,
     Space,
     Return,
+    LeftAlt,
+    LeftControl,
     Count
 };
 
@@ -63,7 +65,10 @@ class Input {
     bool mouse_button_up(int b) const { return !blocked_ && b >= 0 && b < 3 && mouse_up_[b]; }
     // "Fire1" is the primary mouse button (or a first touch).
     bool button(std::string_view name) const;
-    // "Horizontal", "Vertical" (keys), "Mouse X", "Mouse Y", "Mouse ScrollWheel".
+    // Whether the button went down in this frame (a press, not the held state).
+    bool button_down(std::string_view name) const;
+    // "Horizontal", "Vertical" (keys), "Mouse X", "Mouse Y", "Mouse ScrollWheel". While a
+    // finger is down, "Mouse X" and "Mouse Y" follow the first finger.
     float axis(std::string_view name) const;
     void set_axis_override(const std::string& name, float v) { axis_override_[name] = v; }
     const std::vector<Touch>& touches() const { return blocked_ ? no_touches_ : touches_; }

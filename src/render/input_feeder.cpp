@@ -59,6 +59,10 @@ std::optional<Key> InputFeeder::map_key(int code) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
             return Key::Return;
+        case SDLK_LALT:
+            return Key::LeftAlt;
+        case SDLK_LCTRL:
+            return Key::LeftControl;
         default:
             return std::nullopt;
     }
