@@ -203,7 +203,10 @@ int start_scene(Runtime& rt, const Options& o) {
     } else {
         rt.scenes().load(0);
     }
-    if (o.autoplay) install_autoplay(rt);
+    if (o.autoplay && !install_autoplay(rt)) {
+        std::cerr << "fareline: --autoplay has no bot for the scene '" << o.scene << "'\n";
+        return 2;
+    }
     return 0;
 }
 

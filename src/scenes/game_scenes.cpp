@@ -26,6 +26,8 @@
 #include "scenes/level_autoplay.hpp"
 #define FARELINE_HAS_LEVEL_BOT 1
 #endif
+#include "scenes/showroom_autoplay.hpp"
+#include "scenes/showroom_scene.hpp"
 #if __has_include("scenes/menu_autoplay.hpp")
 #include "scenes/menu_autoplay.hpp"
 #define FARELINE_HAS_MENU_BOT 1
@@ -42,6 +44,7 @@ namespace {
 struct AutoplayRun {
     int exit_code = 1;
     bool levels_only = false;
+    std::shared_ptr<ShowroomAutoplay> showroom;
 #ifdef FARELINE_HAS_LEVEL_BOT
     std::shared_ptr<LevelAutoplay> level;
 #endif
@@ -70,9 +73,22 @@ void register_game_scenes(SceneManager& scenes) {
     scenes.register_scene("Consent", build_consent_scene);
 #endif
     scenes.register_scene("AdLab", build_ad_lab_scene);
+    scenes.register_scene(kShowroomScene, build_showroom_scene);
 }
 
-void install_autoplay(Runtime& rt) {
+bool install_autoplay(Runtime& rt) {
+    // Each bot knows its own scenes; on any other it would wait for nothing.
+    if (rt.scenes().load_pending()) {
+        const std::string& start = rt.scenes().name_of(rt.scenes().pending_index());
+        static const char* const kWithBot[] = {"Splash", "Consent", "mainmenu", "Gameplay",
+                                               kShowroomScene};
+        bool known = false;
+        for (const char* n : kWithBot) known = known || start == n;
+        if (!known) {
+            rt.log().error("autoplay: no bot plays the scene '" + start + "'");
+            return false;
+        }
+    }
     auto run = std::make_shared<AutoplayRun>();
     g_autoplay = run;
     // A run that starts in the gameplay scene plays the levels and stops at the menu; a run
@@ -86,10 +102,23 @@ void install_autoplay(Runtime& rt) {
 #ifdef FARELINE_HAS_MENU_BOT
     if (!from_gameplay) run->menu = std::make_shared<MenuAutoplay>(rt);
 #endif
+    // A run from the showroom ends with the first level played with the taxi it bought.
+    if (rt.scenes().load_pending() &&
+        rt.scenes().pending_index() == rt.scenes().index_of(kShowroomScene))
+        run->showroom = std::make_shared<ShowroomAutoplay>(rt);
     rt.add_frame_hook([&rt, w = std::weak_ptr<AutoplayRun>(run)] {
         auto r = w.lock();
         if (!r) return;
         bool done = false, failed = false;
+        if (r->showroom) {
+            // Ahead of the level bot, so the run ends on the completion panel it reached.
+            r->showroom->tick();
+            if (r->showroom->failed() || r->showroom->finished()) {
+                r->exit_code = r->showroom->failed() ? 1 : 0;
+                rt.quit();
+                return;
+            }
+        }
 #ifdef FARELINE_HAS_LEVEL_BOT
         if (r->level) {
             r->level->tick();
@@ -116,6 +145,7 @@ void install_autoplay(Runtime& rt) {
     rt.log().error("autoplay: this build has no bot");
     rt.quit();
 #endif
+    return true;
 }
 
 int autoplay_exit_code(Runtime&) {

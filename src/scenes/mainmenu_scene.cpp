@@ -1,5 +1,6 @@
 #include "scenes/mainmenu_scene.hpp"
 #include "scenes/save_manager_object.hpp"
+#include "scenes/showroom_scene.hpp"
 
 #include <array>
 #include <memory>
@@ -247,8 +248,10 @@ void build_main_panel(Runtime& rt, MenuScene& s) {
            [m] { m->garage(); });
     button(rt, main, "SettingsButton", Place::anchored(1, 0.5f, 320, 72, x, -45), "SETTINGS",
            "settting", [m] { m->settting(); });
+    button(rt, main, "ShowroomButton", Place::anchored(1, 0.5f, 320, 72, x, -135), "SHOWROOM",
+           "showroom", [&rt] { rt.scenes().load(kShowroomScene); });
     button(
-        rt, main, "ExitButton", Place::anchored(1, 0.5f, 320, 72, x, -135), "EXIT", "exit",
+        rt, main, "ExitButton", Place::anchored(1, 0.5f, 320, 72, x, -225), "EXIT", "exit",
         [m] { m->exit(); }, kRed);
 
     const float y = 60;

@@ -1,0 +1,478 @@
+#include "scenes/showroom_scene.hpp"
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "camera/my_camera.hpp"
+#include "engine/box_collider.hpp"
+#include "engine/camera.hpp"
+#include "engine/drag_area.hpp"
+#include "engine/light.hpp"
+#include "engine/mesh_renderer.hpp"
+#include "engine/runtime.hpp"
+#include "engine/scene_manager.hpp"
+#include "garage/float_text.hpp"
+#include "garage/vehicle_selection.hpp"
+#include "scenes/activate_on_start.hpp"
+#include "scenes/per_frame.hpp"
+#include "scenes/save_manager_object.hpp"
+#include "scenes/ui_builder.hpp"
+#include "state/catalogue.hpp"
+#include "state/pref_keys.hpp"
+
+namespace fl {
+
+namespace {
+
+const Color kYellow = Color::rgb(255, 193, 37);
+const Color kInk = Color::rgb(30, 30, 30);
+const Color kNavy = Color::rgb(22, 30, 48, 235);
+const Color kCard = Color::rgb(245, 245, 240);
+const Color kGreen = Color::rgb(90, 190, 90);
+const Color kRed = Color::rgb(220, 90, 80);
+const Color kBlue = Color::rgb(80, 150, 230);
+const Color kWhite = Color::white();
+
+// The taxis stand on one pivot, the camera's target, so the orbit stays on whichever is on
+// show. Their wheels touch the floor this far below it.
+constexpr float kPivotHeight = 0.8f;
+constexpr float kWheelRadius = 0.38f;
+constexpr int kTaxiLayer = 8;
+
+struct TaxiStyle {
+    const char* name;
+    Vec3 body;   // size
+    Vec3 cabin;  // size
+    float cabin_z;
+};
+const std::array<TaxiStyle, 4> kTaxis{{
+    {"Cab", {1.84f, 0.62f, 4.5f}, {1.7f, 0.6f, 2.4f}, -0.25f},
+    {"Runner", {1.8f, 0.7f, 3.9f}, {1.66f, 0.62f, 2.1f}, -0.4f},
+    {"Express", {2.0f, 1.0f, 4.8f}, {1.9f, 0.75f, 3.4f}, -0.3f},
+    {"Owl", {1.95f, 0.55f, 5.4f}, {1.8f, 0.5f, 2.9f}, 0.0f},
+}};
+
+struct BoardStyle {
+    Vec3 size;
+    Color color;
+};
+const std::array<BoardStyle, 4> kBoards{{
+    {{0.7f, 0.3f, 0.25f}, Color::rgb(255, 230, 80)},
+    {{0.9f, 0.3f, 0.3f}, Color::rgb(240, 240, 240)},
+    {{0.5f, 0.45f, 0.25f}, Color::rgb(60, 200, 90)},
+    {{1.2f, 0.22f, 0.22f}, Color::rgb(230, 60, 60)},
+}};
+
+GameObject* shape(Runtime& rt, GameObject* parent, const std::string& name, MeshShape s, Vec3 pos,
+                  Vec3 scale, MaterialPtr mat) {
+    GameObject* o = rt.create(name, parent);
+    o->local_position = pos;
+    o->local_scale = scale;
+    o->add<MeshRenderer>(make_shape(s), std::move(mat));
+    return o;
+}
+
+GameObject* solid(Runtime& rt, const std::string& name, MeshShape s, Vec3 pos, Vec3 scale,
+                  MaterialPtr mat) {
+    GameObject* o = shape(rt, nullptr, name, s, pos, scale, std::move(mat));
+    o->add<BoxCollider>();
+    return o;
+}
+
+// Children 0 to 3 are the roof boards, then the body, the cabin and the wheels.
+GameObject* taxi(Runtime& rt, GameObject* pivot, std::size_t index, const TaxiStyle& style,
+                 const MaterialPtr& body, const MaterialPtr& rims, VehicleSelection& vs) {
+    GameObject* car = rt.create(std::string("Taxi ") + style.name, pivot);
+    car->tag = "Player";
+    car->layer = kTaxiLayer;
+    const float ground = -kPivotHeight;
+    const float body_y = ground + kWheelRadius + style.body.y * 0.5f;
+    const float roof_y = ground + kWheelRadius + style.body.y + style.cabin.y;
+    std::vector<GameObject*> boards;
+    for (std::size_t i = 0; i < kBoards.size(); ++i) {
+        const BoardStyle& b = kBoards[i];
+        GameObject* o = shape(rt, car, "RoofBoard" + std::to_string(i), MeshShape::Box,
+                              {0, roof_y + b.size.y * 0.5f, style.cabin_z}, b.size,
+                              make_material("RoofBoard", b.color, "taxi_sign"));
+        o->set_active(i == 0);
+        boards.push_back(o);
+    }
+    std::vector<GameObject*>* lists[] = {&vs.roofBoardsCar1, &vs.roofBoardsCar2, &vs.roofBoardsCar3,
+                                         &vs.roofBoardsCar4};
+    *lists[index] = boards;
+
+    GameObject* b = shape(rt, car, "Body", MeshShape::Box, {0, body_y, 0}, style.body, body);
+    vs.vehicleBody.push_back(b->get<MeshRenderer>());
+    shape(rt, car, "Cabin", MeshShape::Box,
+          {0, ground + kWheelRadius + style.body.y + style.cabin.y * 0.5f, style.cabin_z},
+          style.cabin, make_material("Glass", Color::rgb(60, 80, 100), "glass"));
+    auto tyre = make_material("Tyre", Color::rgb(25, 25, 25));
+    const float wx = style.body.x * 0.5f - 0.05f, wz = style.body.z * 0.5f - 0.8f;
+    for (float z : {wz, -wz})
+        for (float x : {wx, -wx}) {
+            GameObject* w = shape(rt, car, "Wheel", MeshShape::Cylinder,
+                                  {x, ground + kWheelRadius, z}, {0.76f, 0.14f, 0.76f}, tyre);
+            w->local_rotation = Quat::euler(0, 0, 90);
+            shape(rt, w, "Rim", MeshShape::Cylinder, {0, 0, 0}, {0.7f, 1.1f, 0.7f}, rims);
+        }
+    auto lamp = make_material("Headlight", Color::rgb(255, 250, 220));
+    lamp->shader = "Unlit";
+    for (float x : {style.body.x * 0.32f, -style.body.x * 0.32f})
+        shape(rt, car, "Headlight", MeshShape::Box,
+              {x, body_y + style.body.y * 0.15f, style.body.z * 0.5f}, {0.35f, 0.15f, 0.04f}, lamp);
+    auto* box = car->add<BoxCollider>();
+    const float height = kWheelRadius + style.body.y + style.cabin.y;
+    box->size = {style.body.x, height, style.body.z};
+    box->center = {0, ground + height * 0.5f, 0};
+    car->set_active(false);
+    return car;
+}
+
+struct Scene {
+    VehicleSelection* vs = nullptr;
+    std::shared_ptr<CarData> catalogue;
+    GameObject* canvas = nullptr;
+    GameObject* pivot = nullptr;
+};
+
+void build_world(Runtime& rt, Scene& s) {
+    GameObject* sun = rt.create("Directional Light");
+    sun->local_rotation = Quat::euler(55, -30, 0);
+    auto* light = sun->add<Light>();
+    light->intensity = 1.05f;
+    light->ambient = Color::rgb(120, 122, 135);
+    light->fog_density = 0;
+
+    auto concrete = make_material("Floor", Color::rgb(120, 122, 128), "concrete");
+    solid(rt, "Floor", MeshShape::Box, {0, -0.05f, 0}, {30, 0.1f, 30}, concrete);
+    shape(rt, nullptr, "Turntable", MeshShape::Cylinder, {0, 0.02f, 0}, {8, 0.02f, 8},
+          make_material("Turntable", Color::rgb(55, 57, 66), "metal"));
+    auto brick = make_material("Wall", Color::rgb(170, 150, 135), "brick");
+    for (int side = 0; side < 4; ++side) {
+        const float a = static_cast<float>(side) * 90.0f;
+        GameObject* w = solid(rt, "Wall", MeshShape::Box, {0, 3.5f, 0}, {30, 7, 0.4f}, brick);
+        w->local_rotation = Quat::euler(0, a, 0);
+        w->local_position = w->local_rotation * Vec3{0, 3.5f, 14};
+    }
+    // The roller doors and the shelves that make it a garage.
+    auto door = make_material("RollerDoor", Color::rgb(150, 155, 165), "metal");
+    for (float x : {-6.0f, 6.0f})
+        shape(rt, nullptr, "RollerDoor", MeshShape::Box, {x, 2.2f, 13.75f}, {5, 4.4f, 0.1f}, door);
+    auto stripe = make_material("Stripe", Color::rgb(255, 193, 37));
+    shape(rt, nullptr, "Stripe", MeshShape::Box, {0, 0.005f, -5.5f}, {12, 0.01f, 0.25f}, stripe);
+    auto cabinet = make_material("Cabinet", Color::rgb(200, 50, 45), "metal");
+    for (float x : {-10.0f, -8.6f, 8.6f, 10.0f})
+        shape(rt, nullptr, "Cabinet", MeshShape::Box, {x, 0.9f, -13.3f}, {1.3f, 1.8f, 0.8f},
+              cabinet);
+    auto tyres = make_material("TyreStack", Color::rgb(30, 30, 32));
+    for (int i = 0; i < 3; ++i)
+        shape(rt, nullptr, "TyreStack", MeshShape::Cylinder,
+              {-12.5f, 0.2f + 0.42f * static_cast<float>(i), 6}, {1.1f, 0.2f, 1.1f}, tyres);
+    auto lamp = make_material("CeilingLamp", Color::rgb(255, 250, 235));
+    lamp->shader = "Unlit";
+    for (float z : {-6.0f, 0.0f, 6.0f})
+        shape(rt, nullptr, "CeilingLamp", MeshShape::Box, {0, 6.8f, z}, {8, 0.1f, 0.4f}, lamp);
+
+    // Columns between the camera's orbit and the taxi: the camera fades the one in its way.
+    for (int i = 0; i < 4; ++i) {
+        const float x = i % 2 == 0 ? -3.4f : 3.4f, z = i < 2 ? -3.4f : 3.4f;
+        auto m = make_material("Column", Color::rgb(205, 200, 190), "concrete");
+        m->set_float(MyCamera::kFadeProperty, 1);
+        GameObject* c = solid(rt, "Column", MeshShape::Box, {x, 3.5f, z}, {0.7f, 7, 0.7f}, m);
+        c->tag = MyCamera::kObstacleTag;
+    }
+
+    VehicleSelection& vs = *s.vs;
+    s.pivot = rt.create("TaxiPivot");
+    s.pivot->local_position = {0, kPivotHeight, 0};
+    for (std::size_t i = 0; i < kTaxis.size(); ++i) {
+        Color paint = kYellow;
+        if (i < s.catalogue->cars.size()) {
+            const Car& c = s.catalogue->cars[i];
+            if (c.colorId >= 0 && static_cast<std::size_t>(c.colorId) < c.colors.size())
+                paint = c.colors[static_cast<std::size_t>(c.colorId)].color;
+        }
+        auto body = make_material("Paint " + std::to_string(i), paint);
+        auto rims = make_material("Rims " + std::to_string(i), Color::rgb(200, 200, 205));
+        vs.carMats.push_back(body);
+        vs.wheelsMats.push_back(rims);
+        vs.vehicles.push_back(taxi(rt, s.pivot, i, kTaxis[i], body, rims, vs));
+    }
+}
+
+void build_camera(Runtime& rt, Scene& s) {
+    GameObject* cam = rt.create("Main Camera");
+    auto* camera = cam->add<Camera>();
+    camera->background = Color::rgb(28, 30, 36);
+    camera->field_of_view = 50;
+    auto* orbit = cam->add<MyCamera>();
+    CamRotation& r = orbit->Rotation;
+    r.targetObject = s.pivot;
+    r.DistanceMinMax = {6.5f, 10};
+    r.YLimit = {2, 35};
+    // Placed on the orbit it eases onto, a little to the side of the first column.
+    const float yaw = 25, pitch = 14, distance = 7;
+    const Quat q = Quat::euler(pitch, yaw, 0);
+    cam->set_rotation(q);
+    cam->set_position(s.pivot->position() - (q * Vec3::forward() * distance + r.targetOffset));
+}
+
+Button* button(Runtime& rt, GameObject* parent, const std::string& name, const Place& p,
+               const std::string& label, const std::string& handler, std::function<void()> fn,
+               Color color = kYellow) {
+    Color ink = color == kYellow || color == kCard || color == kWhite ? kInk : kWhite;
+    return ui::button(rt, parent, name, p, label, handler, std::move(fn), color, ink);
+}
+
+Button* icon_button(Runtime& rt, GameObject* parent, const std::string& name, const Place& p,
+                    const std::string& sprite, const std::string& handler, std::function<void()> fn,
+                    Color color = kYellow) {
+    Button* b = ui::button(rt, parent, name, p, "", handler, std::move(fn), color);
+    b->object().get<Image>()->sprite = sprite;
+    return b;
+}
+
+// A buy button with the price beside its label; the price text is the one the showroom
+// writes, so it shows and hides with the button.
+Button* buy_button(Runtime& rt, GameObject* parent, const std::string& name, const Place& p,
+                   const std::string& label, const std::string& handler, std::function<void()> fn,
+                   Text*& price) {
+    Button* b = button(rt, parent, name, p, "", handler, std::move(fn), kGreen);
+    ui::text(rt, b->game_object(), "Label", Place{{0, 0}, {0.5f, 1}, {0, 0}, {0, 0}}, label, 24,
+             kWhite)
+        ->bold = true;
+    ui::image(rt, b->game_object(), "Coin", Place::anchored(0.55f, 0.5f, 30, 30), kYellow, "coin")
+        ->get<Image>()
+        ->raycast_target = false;
+    price = ui::text(rt, b->game_object(), "Price", Place{{0.6f, 0}, {1, 1}, {0, 0}, {0, 0}}, "0",
+                     26, kWhite, TextAnchor::MiddleLeft);
+    price->bold = true;
+    return b;
+}
+
+// The part kinds as the customisation panel shows them.
+struct KindUi {
+    const char* title;
+    const char* open;  // handler of the category button
+    const char* preview;
+    const char* purchase;
+    const char* cancel;
+    void (VehicleSelection::*preview_fn)(std::int32_t);
+    void (VehicleSelection::*purchase_fn)();
+    void (VehicleSelection::*cancel_fn)();
+    Button* VehicleSelection::*purchase_button;
+    Text* VehicleSelection::*price_text;
+    int first;  // the first position offered
+};
+const std::array<KindUi, 4> kKinds{{
+    {"PAINT", "paint", "UpdateVehicleColor", "PurchaseColor", "CancelColorPurchase",
+     &VehicleSelection::UpdateVehicleColor, &VehicleSelection::PurchaseColor,
+     &VehicleSelection::CancelColorPurchase, &VehicleSelection::colorPurchaseButton,
+     &VehicleSelection::colorPrice, 0},
+    {"RIMS", "rims", "UpdateWheels", "PurchaseRim", "CancelWheelsPurchase",
+     &VehicleSelection::UpdateWheels, &VehicleSelection::PurchaseRim,
+     &VehicleSelection::CancelWheelsPurchase, &VehicleSelection::rimPurchaseButton,
+     &VehicleSelection::rimPriceText, 0},
+    // Decal 0 is "no decal": a paint choice is what takes a decal off.
+    {"DECALS", "decals", "UpdateDecal", "PurchaseDecal", "CancelDecalPurchase",
+     &VehicleSelection::UpdateDecal, &VehicleSelection::PurchaseDecal,
+     &VehicleSelection::CancelDecalPurchase, &VehicleSelection::decalPurchaseButton,
+     &VehicleSelection::decalPriceText, 1},
+    {"SIGNS", "signs", "UpdateBoard", "PurchaseBoard", "CancelBoardPurchase",
+     &VehicleSelection::UpdateBoard, &VehicleSelection::PurchaseBoard,
+     &VehicleSelection::CancelBoardPurchase, &VehicleSelection::boardPurchaseButton,
+     &VehicleSelection::boardPriceText, 0},
+}};
+const std::array<const char*, 4> kBuyNames{"BuyColourButton", "BuyRimButton", "BuyDecalButton",
+                                           "BuySignButton"};
+const std::array<const char*, 4> kItemNames{"Colour", "Rim", "Decal", "Sign"};
+
+std::size_t part_count(const Car& c, std::size_t kind) {
+    switch (kind) {
+        case 0:
+            return c.colors.size();
+        case 1:
+            return c.rims.size();
+        case 2:
+            return c.decals.size();
+        default:
+            return c.roofBoards.size();
+    }
+}
+
+// Name, price and ownership of part `i` of one kind.
+struct PartInfo {
+    std::string name;
+    float price = 0;
+    bool owned = false;
+    Color color = kCard;
+};
+PartInfo part_info(const Car& c, std::size_t kind, std::size_t i) {
+    switch (kind) {
+        case 0:
+            return {c.colors[i].name, c.colors[i].colorPrice, c.colors[i].purchased,
+                    c.colors[i].color};
+        case 1:
+            return {c.rims[i].name, c.rims[i].price, c.rims[i].purchased, kCard};
+        case 2:
+            return {c.decals[i].name, c.decals[i].price, c.decals[i].purchased, kCard};
+        default:
+            return {c.roofBoards[i].name, c.roofBoards[i].price, c.roofBoards[i].purchased, kCard};
+    }
+}
+
+std::string upper(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+// The way out: the same steps as a quit, from the button, before the scene goes.
+void leave(Runtime& rt, VehicleSelection* vs, bool play) {
+    vs->undo_previews_and_save();
+    const int level = rt.prefs().get_int(std::string(keys::kLevelNumber));
+    rt.scenes().load(play && level >= 1 && level <= 10 ? "Gameplay" : "mainmenu");
+}
+
+void build_ui(Runtime& rt, Scene& s) {
+    VehicleSelection* vs = s.vs;
+    GameObject* root = s.canvas = ui::canvas(rt, "Canvas");
+
+    // Behind every control: a press here turns the camera.
+    GameObject* drag = ui::image(rt, root, "DragArea", Place::fill(), Color::rgb(0, 0, 0, 0));
+    auto* area = drag->add<DragArea>();
+    MyCamera* cam = rt.find_component<MyCamera>(true);
+    area->on_drag = [cam](bool on) {
+        if (cam) cam->SetCanDrag(on);
+    };
+
+    ui::text(rt, root, "Title", Place::anchored(0.5f, 1, 500, 60, 0, -46), "SHOWROOM", 44, kYellow)
+        ->bold = true;
+    Text* name =
+        ui::text(rt, root, "TaxiName", Place::anchored(0.5f, 1, 500, 40, 0, -94), "", 28, kWhite);
+    icon_button(rt, root, "BackButton", Place::anchored(0, 1, 64, 64, 56, -50), "home", "back",
+                [&rt, vs] { leave(rt, vs, false); });
+
+    GameObject* bar =
+        ui::panel(rt, root, "Balance", Place::anchored(1, 1, 260, 64, -150, -48), kNavy, 30);
+    ui::image(rt, bar, "Coin", Place::anchored(0, 0.5f, 44, 44, 36, 0), kYellow, "coin");
+    vs->currentCoinsText = ui::text(rt, bar, "currentCoins",
+                                    Place::anchored(0.5f, 0.5f, 150, 50, 10, 0), "0", 32, kWhite);
+    vs->currentCoinsText->bold = true;
+
+    vs->previousButton =
+        icon_button(rt, root, "PreviousButton", Place::anchored(0, 0.5f, 90, 90, 90, 40),
+                    "arrow_left", "PreviousVehicle", [vs] { vs->PreviousVehicle(); });
+    vs->nextButton = icon_button(rt, root, "NextButton", Place::anchored(1, 0.5f, 90, 90, -90, 40),
+                                 "arrow_right", "NextVehicle", [vs] { vs->NextVehicle(); });
+
+    vs->purchaseButton = buy_button(
+        rt, root, "BuyTaxiButton", Place::anchored(0.5f, 0, 320, 84, 0, 64), "BUY",
+        "PurchaseVehicle", [vs] { vs->PurchaseVehicle(); }, vs->vehiclePriceText);
+    vs->playButton = button(
+        rt, root, "ShowroomPlay", Place::anchored(1, 0, 260, 84, -160, 64), "PLAY", "play",
+        [&rt, vs] { leave(rt, vs, true); }, kGreen);
+
+    // The shop: four categories, each opening its chooser; a chooser's close takes back
+    // what it previews.
+    GameObject* panel = vs->customizationPanel = ui::group(rt, root, "customizationPanel");
+    GameObject* row = ui::group(rt, panel, "Categories");
+    const Car& first = s.catalogue->cars.front();
+    struct Item {
+        Text* label;
+        Image* swatch;
+    };
+    auto items = std::make_shared<std::array<std::vector<Item>, 4>>();
+    for (std::size_t k = 0; k < kKinds.size(); ++k) {
+        const KindUi& kind = kKinds[k];
+        GameObject* chooser = ui::panel(rt, panel, std::string(kind.title) + " Chooser",
+                                        Place::anchored(0, 0, 500, 250, 270, 200), kNavy, 20);
+        chooser->set_active(false);
+        ui::text(rt, chooser, "Title", Place::anchored(0, 1, 300, 44, 170, -32), kind.title, 30,
+                 kYellow)
+            ->bold = true;
+        const std::size_t n = part_count(first, k) - static_cast<std::size_t>(kind.first);
+        const float w = 460.0f / static_cast<float>(n);
+        for (std::size_t j = 0; j < n; ++j) {
+            const int pos = kind.first + static_cast<int>(j);
+            const std::string handler = std::string(kind.preview) + "(" + std::to_string(pos) + ")";
+            Button* b = button(
+                rt, chooser, kItemNames[k] + std::to_string(pos),
+                Place::anchored(0, 0.5f, w - 10, 80, 20 + w * (static_cast<float>(j) + 0.5f), 12),
+                "", handler, [vs, fn = kind.preview_fn, pos] { (vs->*fn)(pos); }, kCard);
+            Text* t = ui::text(rt, b->game_object(), "Label", Place::fill(), "", 16, kInk);
+            t->best_fit = true;
+            t->bold = true;
+            (*items)[k].push_back({t, b->object().get<Image>()});
+        }
+        Button* buy = buy_button(
+            rt, chooser, kBuyNames[k], Place::anchored(0.5f, 0, 240, 56, -40, 36), "BUY",
+            kind.purchase, [vs, fn = kind.purchase_fn] { (vs->*fn)(); }, vs->*kind.price_text);
+        buy->object().set_active(false);
+        vs->*kind.purchase_button = buy;
+        Button* close = icon_button(
+            rt, chooser, "Close", Place::anchored(1, 1, 48, 48, -32, -32), "close", kind.cancel,
+            [vs, fn = kind.cancel_fn] { (vs->*fn)(); }, kRed);
+        close->add_listener("close chooser", [chooser, row] {
+            chooser->set_active(false);
+            row->set_active(true);
+        });
+        button(
+            rt, row, std::string(kind.title) + "Button",
+            Place::anchored(0, 0, 160, 60, 110 + 172.0f * static_cast<float>(k), 64), kind.title,
+            kind.open,
+            [chooser, row] {
+                chooser->set_active(true);
+                row->set_active(false);
+            },
+            kBlue);
+    }
+
+    // Labels follow the taxi on show: its parts' names, prices and what it owns.
+    auto* labels = rt.create("ShowroomLabels")->add<PerFrame>();
+    labels->fn = [vs, name, items] {
+        if (!vs->carData || vs->currentVehicle < 0 ||
+            static_cast<std::size_t>(vs->currentVehicle) >= vs->carData->cars.size())
+            return;
+        const Car& c = vs->carData->cars[static_cast<std::size_t>(vs->currentVehicle)];
+        name->text = upper(c.name);
+        for (std::size_t k = 0; k < kKinds.size(); ++k) {
+            auto& list = (*items)[k];
+            for (std::size_t j = 0; j < list.size(); ++j) {
+                const std::size_t i = j + static_cast<std::size_t>(kKinds[k].first);
+                if (i >= part_count(c, k)) continue;
+                const PartInfo p = part_info(c, k, i);
+                list[j].label->text =
+                    upper(p.name) + "\n" + (p.owned ? std::string("OWNED") : float_text(p.price));
+                list[j].swatch->color = p.color;
+                const float l = p.color.r * 0.3f + p.color.g * 0.59f + p.color.b * 0.11f;
+                list[j].label->color = l > 0.5f ? kInk : kWhite;
+            }
+        }
+    };
+}
+
+}  // namespace
+
+void build_showroom_scene(SceneBuild& b) {
+    Runtime& rt = b.runtime;
+    auto s = std::make_shared<Scene>();
+    b.step([&rt, s] {
+        // The save manager loads on its first frame; the showroom wakes after it, so even
+        // its enable step reads the loaded catalogue.
+        make_save_manager(rt);
+        GameObject* o = rt.create("VehicleSelection");
+        o->set_active(false);
+        s->vs = o->add<VehicleSelection>();
+        s->catalogue = s->vs->carData = Catalogue::shared();
+        s->vs->currentCoins = kShowroomStartCoins;
+        rt.create("ShowroomStart")->add<ActivateOnStart>()->targets.push_back(o);
+    });
+    b.step([&rt, s] { build_world(rt, *s); }, 2);
+    b.step([&rt, s] {
+        build_camera(rt, *s);
+        build_ui(rt, *s);
+    });
+}
+
+}  // namespace fl
