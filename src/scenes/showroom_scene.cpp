@@ -176,7 +176,7 @@ void build_world(Runtime& rt, Scene& s) {
 
     // Columns between the camera's orbit and the taxi: the camera fades the one in its way.
     for (int i = 0; i < 4; ++i) {
-        const float x = i % 2 == 0 ? -3.4f : 3.4f, z = i < 2 ? -3.4f : 3.4f;
+        const float x = i % 2 == 0 ? -4.6f : 4.6f, z = i < 2 ? -4.6f : 4.6f;
         auto m = make_material("Column", Color::rgb(205, 200, 190), "concrete");
         m->set_float(MyCamera::kFadeProperty, 1);
         GameObject* c = solid(rt, "Column", MeshShape::Box, {x, 3.5f, z}, {0.7f, 7, 0.7f}, m);
@@ -186,6 +186,7 @@ void build_world(Runtime& rt, Scene& s) {
     VehicleSelection& vs = *s.vs;
     s.pivot = rt.create("TaxiPivot");
     s.pivot->local_position = {0, kPivotHeight, 0};
+    s.pivot->local_rotation = Quat::euler(0, 215, 0);  // the nose towards the camera
     for (std::size_t i = 0; i < kTaxis.size(); ++i) {
         Color paint = kYellow;
         if (i < s.catalogue->cars.size()) {
@@ -209,10 +210,10 @@ void build_camera(Runtime& rt, Scene& s) {
     auto* orbit = cam->add<MyCamera>();
     CamRotation& r = orbit->Rotation;
     r.targetObject = s.pivot;
-    r.DistanceMinMax = {6.5f, 10};
+    r.DistanceMinMax = {8.5f, 12};
     r.YLimit = {2, 35};
     // Placed on the orbit it eases onto, a little to the side of the first column.
-    const float yaw = 25, pitch = 14, distance = 7;
+    const float yaw = 25, pitch = 14, distance = 8.5f;
     const Quat q = Quat::euler(pitch, yaw, 0);
     cam->set_rotation(q);
     cam->set_position(s.pivot->position() - (q * Vec3::forward() * distance + r.targetOffset));
