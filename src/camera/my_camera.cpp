@@ -6,25 +6,17 @@
 
 namespace fl {
 
-bool MyCamera::alive(const GameObject* o, std::uint64_t id) const {
-    if (!o) return false;
-    for (const auto& p : runtime().objects())
-        if (p.get() == o) return p->id() == id && !p->destroyed();
-    return false;
-}
-
 void MyCamera::let_go_of_dead_target() {
     GameObject* t = Rotation.targetObject;
     if (t != target_seen_) {
         // Set since the last step (by the scene or a tap): it is live now.
         target_seen_ = t;
-        target_id_ = t ? t->id() : 0;
+        target_ = t;
         return;
     }
-    if (t && !alive(t, target_id_)) {
+    if (t && !target_) {
         Rotation.targetObject = nullptr;
         target_seen_ = nullptr;
-        target_id_ = 0;
     }
 }
 
@@ -32,7 +24,7 @@ void MyCamera::start() {
     invoke_repeating("check", kFirstCheck, RaysCaster.refreshrate, [this] { check(); });
     Rotation.Start(object());
     target_seen_ = Rotation.targetObject;
-    target_id_ = target_seen_ ? target_seen_->id() : 0;
+    target_ = Rotation.targetObject;
 }
 
 void MyCamera::run(everyFrameOptions when) {
@@ -67,36 +59,32 @@ void MyCamera::set_opaque(GameObject& o) {
 
 void MyCamera::check() {
     GameObject& self = object();
-    hit = RaysCaster.castray(runtime().physics(), self.position(), self.forward());
-    hit_id_ = hit ? hit->id() : 0;
-    if (!hit || hit->tag != kObstacleTag) return;
-    if (!fadeable(*hit)) {
-        if (skipped_id_ != hit_id_)
-            runtime().log().warning("MyCamera: obstacle '" + hit->name +
-                                    "' has no renderer with a " + kFadeProperty +
-                                    " material; it is not faded");
-        skipped_id_ = hit_id_;
+    GameObject* h = RaysCaster.castray(runtime().physics(), self.position(), self.forward());
+    hit = h;
+    if (!h || h->tag != kObstacleTag) return;
+    if (!fadeable(*h)) {
+        if (skipped_id_ != h->id())
+            runtime().log().warning("MyCamera: obstacle '" + h->name + "' has no renderer with a " +
+                                    kFadeProperty + " material; it is not faded");
+        skipped_id_ = h->id();
         return;
     }
     // A fade left halfway would leave the old obstacle see-through for good.
-    if (obstacle && obstacle != hit && alive(obstacle, obstacle_id_)) set_opaque(*obstacle);
-    obstacle = hit;
-    obstacle_id_ = hit_id_;
+    if (GameObject* old = obstacle.get(); old && old != h) set_opaque(*old);
+    obstacle = h;
 }
 
 void MyCamera::fade() {
-    if (!obstacle) return;
-    if (!alive(obstacle, obstacle_id_)) {
-        obstacle = nullptr;
-        obstacle_id_ = 0;
+    GameObject* o = obstacle.get();
+    if (!o) {
+        obstacle.reset();
         return;
     }
-    auto* r = obstacle->get<MeshRenderer>();
+    auto* r = o->get<MeshRenderer>();
     if (!r) return;
     Material& m = r->material();
     const float current = m.get_float(kFadeProperty, 1);
-    const bool blocking = hit == obstacle && hit_id_ == obstacle_id_;
-    const float aim = blocking ? 0.0f : 1.0f;
+    const float aim = hit.get() == o ? 0.0f : 1.0f;
     float t = 2 * runtime().time().delta_time;
     t = t < 0 ? 0 : (t > 1 ? 1 : t);
     m.set_float(kFadeProperty, current + (aim - current) * t);

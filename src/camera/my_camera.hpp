@@ -6,6 +6,7 @@
 #include "camera/cam_rotation.hpp"
 #include "camera/rays.hpp"
 #include "engine/behaviour.hpp"
+#include "engine/handle.hpp"
 
 namespace fl {
 
@@ -29,23 +30,20 @@ class MyCamera : public Behaviour {
     void on_mouse_up() override { Rotation.drag = false; }
 
     // The obstacle being faded, or null.
-    GameObject* faded_obstacle() const { return obstacle; }
+    GameObject* faded_obstacle() const { return obstacle.get(); }
 
   private:
     void run(everyFrameOptions when);
-    // Objects are held across frames by pointer and id, and looked up before use.
-    bool alive(const GameObject* o, std::uint64_t id) const;
     void let_go_of_dead_target();
     void fade();
     static bool fadeable(const GameObject& o);
     static void set_opaque(GameObject& o);
 
-    GameObject* hit = nullptr;
-    std::uint64_t hit_id_ = 0;
-    GameObject* obstacle = nullptr;
-    std::uint64_t obstacle_id_ = 0;
-    const GameObject* target_seen_ = nullptr;
-    std::uint64_t target_id_ = 0;
+    // Held across frames: each reads null once its object is gone.
+    Handle<GameObject> hit;
+    Handle<GameObject> obstacle;
+    const GameObject* target_seen_ = nullptr;  // the target as last set, and a handle on it
+    Handle<GameObject> target_;
     std::uint64_t skipped_id_ = 0;  // the last obstacle refused, so it is logged once
 };
 

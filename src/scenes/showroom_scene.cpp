@@ -443,8 +443,11 @@ void build_ui(Runtime& rt, Scene& s) {
                 const std::size_t i = j + static_cast<std::size_t>(kKinds[k].first);
                 if (i >= part_count(c, k)) continue;
                 const PartInfo p = part_info(c, k, i);
+                std::string label = upper(p.name);
+                for (char& ch : label)
+                    if (ch == ' ') ch = '\n';
                 list[j].label->text =
-                    upper(p.name) + "\n" + (p.owned ? std::string("OWNED") : float_text(p.price));
+                    label + "\n" + (p.owned ? std::string("OWNED") : float_text(p.price));
                 list[j].swatch->color = p.color;
                 const float l = p.color.r * 0.3f + p.color.g * 0.59f + p.color.b * 0.11f;
                 list[j].label->color = l > 0.5f ? kInk : kWhite;
