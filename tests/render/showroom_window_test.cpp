@@ -28,13 +28,14 @@ class ShowroomWindow : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "data");
+        // By frame, so a slow machine cannot bunch two presses into one frame.
         std::ofstream(script()) << "# menu, showroom, taxi 1, then its colour 1\n"
-                                   "0.5 press ShowroomButton\n"
-                                   "1.5 press NextButton\n"
-                                   "2.0 press BuyTaxiButton\n"
-                                   "2.5 press PAINTButton\n"
-                                   "3.0 press Colour1\n"
-                                   "3.5 press BuyColourButton\n";
+                                   "f30 press ShowroomButton\n"
+                                   "f70 press NextButton\n"
+                                   "f90 press BuyTaxiButton\n"
+                                   "f110 press PAINTButton\n"
+                                   "f130 press Colour1\n"
+                                   "f150 press BuyColourButton\n";
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string script() const { return (dir / "buy.txt").string(); }
@@ -65,7 +66,7 @@ class ShowroomWindow : public ::testing::Test {
 };
 
 TEST_F(ShowroomWindow, ScriptedPurchasesReachTheSaveFile) {
-    std::ofstream(script(), std::ios::app) << "4.5 quit\n";
+    std::ofstream(script(), std::ios::app) << "f180 quit\n";
     const std::string cmd = "'" + std::string(FARELINE_BINARY) + "' --mute --scene mainmenu" +
                             " --data-dir '" + data() + "' --script '" + script() +
                             "' > /dev/null 2>&1";
