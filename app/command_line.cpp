@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -96,8 +97,11 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             if (!value(v)) return std::nullopt;
             char* end = nullptr;
             o.seconds = std::strtod(v.c_str(), &end);
-            if (v.empty() || *end || !(o.seconds >= 0) || !std::isfinite(o.seconds)) {
-                error = "--seconds needs a number of seconds, got '" + v + "'";
+            // Bounded so that the frame count of either runner stays a plain int.
+            constexpr double kMaxSeconds = std::numeric_limits<int>::max() / 60;
+            if (v.empty() || *end || !(o.seconds >= 0) || !(o.seconds <= kMaxSeconds)) {
+                error = "--seconds needs a number of seconds up to " +
+                        std::to_string(static_cast<long long>(kMaxSeconds)) + ", got '" + v + "'";
                 return std::nullopt;
             }
         } else if (a == "--scene") {
@@ -242,6 +246,11 @@ int run_window(const Options& o) {
     }
     if (!rest.empty()) {
         std::cerr << "fareline: unknown option '" << rest.front() << "' (see fareline --help)\n";
+        return 2;
+    }
+    if (o.frames > std::numeric_limits<int>::max()) {
+        std::cerr << "fareline: --frames of a window run is at most "
+                  << std::numeric_limits<int>::max() << " (see fareline --help)\n";
         return 2;
     }
     if (o.frames > 0) wo.frames = static_cast<int>(o.frames);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 namespace fl::render {
@@ -16,7 +17,10 @@ struct Rgb {
 };
 
 float hash(int x, int y, int seed) {
-    auto h = static_cast<std::uint32_t>(x * 374761393 + y * 668265263 + seed * 2147483647);
+    // Unsigned: the mix relies on wrapping, which signed arithmetic does not give.
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                      static_cast<std::uint32_t>(y) * 668265263u +
+                      static_cast<std::uint32_t>(seed) * 2147483647u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return static_cast<float>(h & 0xFFFFu) / 65535.0f;

@@ -113,6 +113,9 @@ void Window::close() {
     if (sdl_video_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         sdl_video_ = false;
+        // The last subsystem out shuts SDL down, so its own connections (the desktop bus)
+        // are closed rather than left for the process exit.
+        if (SDL_WasInit(0) == 0) SDL_Quit();
     }
 }
 

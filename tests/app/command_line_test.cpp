@@ -50,8 +50,10 @@ struct CliTest : ::testing::Test {
 };
 
 TEST_F(CliTest, BadUsageExitsTwoWithOneLine) {
-    for (const char* args : {"--bogus", "--frames", "--frames -3", "--seconds x", "--size 12",
-                             "prefs", "prefs set OnlyKey", "prefs frobnicate"}) {
+    for (const char* args :
+         {"--bogus", "--frames", "--frames -3", "--seconds x", "--headless --seconds 1e300",
+          "--seconds 1e300", "--size 12", "--frames 4294967297", "prefs", "prefs set OnlyKey",
+          "prefs frobnicate"}) {
         Result r = run(std::string(args) + d, true);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << ": " << r.out;

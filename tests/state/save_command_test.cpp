@@ -49,8 +49,8 @@ TEST(SaveCommand, DumpPrintsTheRecordWithMemberNames) {
     const auto json = nlohmann::ordered_json::parse(r.out);
     EXPECT_EQ(json.begin().key(), "currentVehicle");
     EXPECT_EQ(json["currentVehicle"], 2);
-    EXPECT_EQ(json["carSignIds"], nlohmann::json({2, 0, 1, 3}));
-    EXPECT_EQ(json["car4DecalPurchase"], nlohmann::json({true, false, true}));
+    EXPECT_EQ(json["carSignIds"], nlohmann::ordered_json({2, 0, 1, 3}));
+    EXPECT_EQ(json["car4DecalPurchase"], nlohmann::ordered_json({true, false, true}));
     EXPECT_EQ(json.size(), 22u);
 }
 
