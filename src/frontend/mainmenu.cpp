@@ -1,7 +1,5 @@
 #include "frontend/mainmenu.hpp"
 
-#include <limits>
-
 #include "engine/audio_source.hpp"
 #include "engine/button.hpp"
 #include "engine/runtime.hpp"
@@ -10,6 +8,7 @@
 #include "frontend/missing_reference.hpp"
 #include "garage/carcustems.hpp"
 #include "state/pref_keys.hpp"
+#include "state/stored_sum.hpp"
 #include "vehicle/driving_controls.hpp"
 
 #if __has_include("ads/ads_manager.hpp")
@@ -294,15 +293,8 @@ void mainmenu::DoubleReward() {
 }
 
 void mainmenu::watchvidoadd() {
-    handler("watchvidoadd", [&] {
-        auto& prefs = runtime().prefs();
-        std::int64_t cash = static_cast<std::int64_t>(prefs.get_int(key(keys::kTotalCash))) + 1000;
-        // Saturate rather than wrap a huge balance into a debt.
-        if (cash > std::numeric_limits<std::int32_t>::max())
-            cash = std::numeric_limits<std::int32_t>::max();
-        prefs.set_int(key(keys::kTotalCash), static_cast<std::int32_t>(cash));
-        show_cash(static_cast<std::int32_t>(cash));
-    });
+    handler("watchvidoadd",
+            [&] { show_cash(add_to_stored(runtime().prefs(), key(keys::kTotalCash), 1000)); });
 }
 
 Routine mainmenu::levelpanelShow() {

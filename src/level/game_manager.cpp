@@ -11,6 +11,7 @@
 #include "engine/text.hpp"
 #include "level/scene_ops.hpp"
 #include "state/pref_keys.hpp"
+#include "state/stored_sum.hpp"
 #include "vehicle/driving_controls.hpp"
 #if __has_include("ads/ads_manager.hpp")
 #include "ads/ads_manager.hpp"
@@ -147,8 +148,7 @@ void GameManager::complete() {
     auto& prefs = runtime().prefs();
     scene_ops::set_active(completepanel, true, "completepanel");
 
-    const int total = prefs.get_int(kTotalCash) + kLevelReward;
-    prefs.set_int(kTotalCash, total);
+    const int total = add_to_stored(prefs, kTotalCash, kLevelReward);
     set_text(totalCoins, std::to_string(total), "totalCoins");
 
     if (Canvas* c = drvcanvas1 ? drvcanvas1->get<Canvas>() : nullptr)
@@ -269,8 +269,7 @@ void GameManager::musicon() {
 }
 
 void GameManager::watchvidoadd() {
-    const int total = runtime().prefs().get_int(kTotalCash) + kDoubleReward;
-    runtime().prefs().set_int(kTotalCash, total);
+    const int total = add_to_stored(runtime().prefs(), kTotalCash, kDoubleReward);
     set_text(totalCoins, std::to_string(total), "totalCoins");
     scene_ops::set_active(reward2x, false, "reward2x");
 }

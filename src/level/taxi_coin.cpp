@@ -8,6 +8,7 @@
 #include "engine/runtime.hpp"
 #include "level/scene_ops.hpp"
 #include "state/pref_keys.hpp"
+#include "state/stored_sum.hpp"
 
 namespace fl {
 
@@ -24,10 +25,9 @@ void TaxiCoin::collect(GameObject& other) {
     scene_ops::set_active(Particles, true, "Particles");
     rt.destroy(&other);
     if (collectsound) collectsound->play();
-    const std::string key(keys::kScore);
-    rt.prefs().set_int(key, rt.prefs().get_int(key) + kCoinPoints);
+    add_to_stored(rt.prefs(), std::string(keys::kScore), kCoinPoints);
     rt.log().info(collectsound ? collectsound->object().name + " (AudioSource)" : "null");
-    count += kCoinPoints;
+    count = saturating_add(count, kCoinPoints);
     invoke("ParticlesOFF", 1.0, [this] { ParticlesOFF(); });
 }
 
