@@ -228,16 +228,17 @@ void GameManager::resume() {
 }
 
 void GameManager::restart() {
-    // Pressed on the pause panel the clock stands still, and a game-time wait would never
-    // end: the reload must happen, so time runs again first.
-    runtime().set_time_scale(1);
+    // The level being thrown away must not play on under the loading panel (a drop-off
+    // there would still pay), so it stays frozen and the delay runs in real time; the
+    // reloaded level sets the clock going again on its first frame.
+    runtime().set_time_scale(0);
     scene_ops::set_active(pauseMenu, false, "pauseMenu");
     scene_ops::set_active(loadingPanel, true, "loadingPanel");
     start_routine(loaddd());
 }
 
 Routine GameManager::loaddd() {
-    co_await wait_seconds(kLoadingDelay);
+    co_await wait_real_seconds(kLoadingDelay);
     runtime().scenes().load(runtime().scenes().active_index());
 }
 

@@ -54,6 +54,38 @@ struct PausePanel : GameplayScene {
     }
 };
 
+TEST_F(PausePanel, RestartKeepsTheLevelFrozenUntilTheReloadStartsItAgain) {
+    t->prefs().set_int("TotalCash", 1200);
+    t->prefs().set_int("LevelPlayed", 2);
+    start(3);
+    take_the_fare();
+    // The drop-off tableau is under way when the player pauses and restarts.
+    reach_drop_zone();
+    t.seconds(4);
+    ASSERT_TRUE(press(gm().drvcanvas1, "pause"));
+    const auto before = stored();
+    const double frozen_at = t->time().time;
+    const Vec3 taxi_at = lm().player->position();
+    const int loads = gameplay_loads;
+    ASSERT_TRUE(press(gm().pauseMenu, "restart"));
+    t->input().set_key(Key::Up, true);  // the player keeps the throttle down
+    t.seconds(4.9);
+    t->input().set_key(Key::Up, false);
+    EXPECT_EQ(gameplay_loads, loads) << "the loading delay is still running";
+    EXPECT_TRUE(shown(gm().loadingPanel));
+    EXPECT_EQ(t->time().time, frozen_at) << "game time stands still under the loading panel";
+    EXPECT_EQ(lm().player->position(), taxi_at);
+    EXPECT_FALSE(shown(gm().completepanel));
+    ASSERT_TRUE(until([&] { return gameplay_loads > loads; }, 1));
+    EXPECT_EQ(stored(), before) << "no reward, coin or setting changed during the wait";
+    t.frames(1);
+    EXPECT_EQ(t->time().time_scale, 1.0f);
+    EXPECT_EQ(LevelManager::levelNumber, 3);
+    const double restarted_at = t->time().time;
+    t.seconds(1);
+    EXPECT_GT(t->time().time, restarted_at) << "the reloaded level runs";
+}
+
 TEST(StoredSum, AdditionsStopAtTheEndsOfTheRange) {
     struct Case {
         std::int32_t a, b, sum;
