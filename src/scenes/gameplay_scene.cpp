@@ -427,27 +427,30 @@ void build_ui(Build& b) {
     pause->set_active(false);
     gm->pauseMenu = pause;
 
-    // Settings: music and the control scheme.
+    // Settings: music and the control scheme. Opened over the pause panel, it dims and
+    // blocks the whole screen, so nothing beneath it takes a press.
     GameObject* set =
-        ui::panel(rt, panels, "settingpanel", Place::at(640, 360, 640, 460), panel_bg, 28);
-    ui::text(rt, set, "Title", Place::at(320, 410, 400, 60), "SETTINGS", 44, yellow);
-    ui::text(rt, set, "MusicLabel", Place::at(170, 320, 220, 50), "MUSIC", 30);
+        ui::panel(rt, panels, "settingpanel", Place::fill(), Color::rgb(0, 0, 0, 110), 0);
+    GameObject* set_box = ui::panel(rt, set, "Box", Place::at(640, 360, 640, 460), panel_bg, 28);
+    ui::text(rt, set_box, "Title", Place::at(320, 410, 400, 60), "SETTINGS", 44, yellow);
+    ui::text(rt, set_box, "MusicLabel", Place::at(170, 320, 220, 50), "MUSIC", 30);
     gm->muscon = ui::button(
-                     rt, set, "muscon", Place::at(450, 320, 200, 64), "MUSIC OFF", "musicon",
+                     rt, set_box, "muscon", Place::at(450, 320, 200, 64), "MUSIC OFF", "musicon",
                      [gm] { gm->musicon(); }, Color::rgb(200, 70, 70))
                      ->game_object();
     gm->muscioff = ui::button(
-                       rt, set, "muscioff", Place::at(450, 320, 200, 64), "MUSIC ON", "musicoff",
-                       [gm] { gm->musicoff(); }, Color::rgb(60, 200, 90))
+                       rt, set_box, "muscioff", Place::at(450, 320, 200, 64), "MUSIC ON",
+                       "musicoff", [gm] { gm->musicoff(); }, Color::rgb(60, 200, 90))
                        ->game_object();
     gm->muscon->set_active(false);
-    ui::text(rt, set, "ControlLabel", Place::at(320, 240, 400, 50), "CONTROLS", 30);
-    ui::button(rt, set, "Steering", Place::at(120, 160, 180, 64), "WHEEL", "steering",
+    ui::text(rt, set_box, "ControlLabel", Place::at(320, 240, 400, 50), "CONTROLS", 30);
+    ui::button(rt, set_box, "Steering", Place::at(120, 160, 180, 64), "WHEEL", "steering",
                [gm] { gm->steering(); });
-    ui::button(rt, set, "Touch", Place::at(320, 160, 180, 64), "BUTTONS", "Touch",
+    ui::button(rt, set_box, "Touch", Place::at(320, 160, 180, 64), "BUTTONS", "Touch",
                [gm] { gm->Touch(); });
-    ui::button(rt, set, "Gyro", Place::at(520, 160, 180, 64), "TILT", "gyro", [gm] { gm->gyro(); });
-    ui::button(rt, set, "Back", Place::at(320, 50, 220, 64), "BACK", "settingback",
+    ui::button(rt, set_box, "Gyro", Place::at(520, 160, 180, 64), "TILT", "gyro",
+               [gm] { gm->gyro(); });
+    ui::button(rt, set_box, "Back", Place::at(320, 50, 220, 64), "BACK", "settingback",
                [gm] { gm->settingback(); });
     set->set_active(false);
     gm->settingpanel = set;

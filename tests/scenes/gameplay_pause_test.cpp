@@ -86,6 +86,63 @@ TEST_F(PausePanel, RestartKeepsTheLevelFrozenUntilTheReloadStartsItAgain) {
     EXPECT_GT(t->time().time, restarted_at) << "the reloaded level runs";
 }
 
+TEST_F(PausePanel, SettingsOverThePausePanelTakeEveryPressBeneathThem) {
+    start(5);
+    t.seconds(1);
+    ASSERT_TRUE(press(gm().drvcanvas1, "pause"));
+    ASSERT_TRUE(press(gm().pauseMenu, "settting"));
+    t.frames(1);
+    // Every corner and the centre of each pause button, and of the pause button itself:
+    // settings take the press, and a press that lands on nothing of theirs changes nothing.
+    std::vector<std::pair<std::string, Rect>> beneath;
+    for (const char* h : {"resume", "restart", "settting", "skiplevel", "home"}) {
+        GameObject* o = ui::find_button(gm().pauseMenu, h)->game_object();
+        beneath.emplace_back(h, o->get<RectTransform>()->screen_rect());
+    }
+    beneath.emplace_back("pause", ui::find_button(gm().drvcanvas1, "pause")
+                                      ->game_object()
+                                      ->get<RectTransform>()
+                                      ->screen_rect());
+    auto in_settings = [&](GameObject* o) {
+        for (; o; o = o->parent())
+            if (o == gm().settingpanel) return true;
+        return false;
+    };
+    auto on_a_button = [](GameObject* o) {
+        for (; o; o = o->parent())
+            if (o->get<Button>()) return true;
+        return false;
+    };
+    int blocked = 0;
+    for (const auto& [handler, r] : beneath) {
+        for (Vec2 p : {Vec2{r.x + 1, r.y + 1}, Vec2{r.x + r.w - 1, r.y + 1}, r.center(),
+                       Vec2{r.x + 1, r.y + r.h - 1}, Vec2{r.x + r.w - 1, r.y + r.h - 1}}) {
+            GameObject* top = t->ui().hit(p);
+            EXPECT_TRUE(in_settings(top)) << handler << " at " << p.x << "," << p.y;
+            if (on_a_button(top)) continue;  // one of the settings' own buttons
+            ++blocked;
+            click(p);
+            ASSERT_EQ(t->scenes().active_name(), "Gameplay") << handler;
+            EXPECT_TRUE(shown(gm().settingpanel)) << handler;
+            EXPECT_TRUE(shown(gm().pauseMenu)) << handler;
+            EXPECT_FALSE(shown(gm().loadingPanel)) << handler;
+        }
+    }
+    EXPECT_GT(blocked, 20);
+    // The settings' own buttons still work, and back leaves the pause panel usable.
+    const Rect back = ui::find_button(gm().settingpanel, "settingback")
+                          ->object()
+                          .get<RectTransform>()
+                          ->screen_rect();
+    click(back.center());
+    EXPECT_FALSE(shown(gm().settingpanel));
+    const Rect home =
+        ui::find_button(gm().pauseMenu, "home")->object().get<RectTransform>()->screen_rect();
+    click(home.center());
+    t.frames(1);
+    EXPECT_EQ(t->scenes().active_name(), "mainmenu");
+}
+
 TEST(StoredSum, AdditionsStopAtTheEndsOfTheRange) {
     struct Case {
         std::int32_t a, b, sum;
