@@ -11,6 +11,7 @@
 #include "engine/audio_source.hpp"
 #include "engine/box_collider.hpp"
 #include "engine/camera.hpp"
+#include "engine/key_shortcut.hpp"
 #include "engine/light.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
@@ -347,11 +348,10 @@ void build_ui(Build& b) {
                                  Color::rgb(0, 0, 0, 150));
     ui::image(rt, cash, "Coin", Place::at(36, 32, 44, 44), yellow, "coin");
     gm->EANTTEXT = ui::text(rt, cash, "EANTTEXT", Place::at(140, 32, 160, 50), "0", 32);
-    ui::button(rt, hud, "PauseButton", Place::anchored(1, 1, 84, 84, -60, -60), "", "pause",
-               [gm] { gm->pause(); })
-        ->game_object()
-        ->get<Image>()
-        ->sprite = "pause";
+    Button* pause_button =
+        ui::button(rt, hud, "PauseButton", Place::anchored(1, 1, 84, 84, -60, -60), "", "pause",
+                   [gm] { gm->pause(); });
+    pause_button->game_object()->get<Image>()->sprite = "pause";
 
     // Driving controls: shown by OK, hidden at the drop-off.
     GameObject* drive = ui::canvas(rt, "DRVCANVAS", 2);
@@ -413,8 +413,8 @@ void build_ui(Build& b) {
     GameObject* pause =
         ui::panel(rt, panels, "pauseMenu", Place::at(640, 360, 520, 520), panel_bg, 28);
     ui::text(rt, pause, "Title", Place::at(260, 460, 400, 60), "PAUSED", 48, yellow);
-    ui::button(rt, pause, "Resume", Place::at(260, 370, 320, 70), "RESUME", "resume",
-               [gm] { gm->resume(); });
+    Button* resume = ui::button(rt, pause, "Resume", Place::at(260, 370, 320, 70), "RESUME",
+                                "resume", [gm] { gm->resume(); });
     ui::button(rt, pause, "Restart", Place::at(260, 290, 320, 70), "RESTART", "restart",
                [gm] { gm->restart(); });
     ui::button(rt, pause, "Settings", Place::at(260, 210, 320, 70), "SETTINGS", "settting",
@@ -461,6 +461,12 @@ void build_ui(Build& b) {
     ui::text(rt, loading, "Text", Place::at(640, 360, 600, 80), "LOADING...", 48, yellow);
     loading->set_active(false);
     gm->loadingPanel = loading;
+
+    // P presses the pause button, or resume while the pause panel is on top.
+    auto* keys = rt.create("PauseKey")->add<KeyShortcut>();
+    keys->key = Key::P;
+    keys->add(resume);
+    keys->add(pause_button);
 }
 
 void build_taxis(Build& b) {

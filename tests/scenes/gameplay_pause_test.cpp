@@ -54,6 +54,34 @@ struct PausePanel : GameplayScene {
     }
 };
 
+TEST_F(PausePanel, PKeyPausesAndResumesOnlyWhenThePanelsButtonIsOnTop) {
+    start(4);
+    t.seconds(3);
+    tap_key(Key::P);
+    EXPECT_TRUE(shown(gm().pauseMenu));
+    EXPECT_EQ(t->time().time_scale, 0.0f);
+    tap_key(Key::P);
+    EXPECT_FALSE(shown(gm().pauseMenu)) << "P on the pause panel resumes";
+    EXPECT_EQ(t->time().time_scale, 1.0f);
+
+    // Settings cover the resume button: P leaves both panels as they are.
+    tap_key(Key::P);
+    ASSERT_TRUE(press(gm().pauseMenu, "settting"));
+    tap_key(Key::P);
+    EXPECT_TRUE(shown(gm().settingpanel));
+    EXPECT_TRUE(shown(gm().pauseMenu));
+    EXPECT_EQ(t->time().time_scale, 0.0f);
+    ASSERT_TRUE(press(gm().settingpanel, "settingback"));
+    tap_key(Key::P);
+    EXPECT_FALSE(shown(gm().pauseMenu));
+
+    // The loading panel covers the pause button.
+    gm().next();
+    tap_key(Key::P);
+    EXPECT_FALSE(shown(gm().pauseMenu));
+    EXPECT_EQ(t->time().time_scale, 1.0f);
+}
+
 TEST_F(PausePanel, RestartKeepsTheLevelFrozenUntilTheReloadStartsItAgain) {
     t->prefs().set_int("TotalCash", 1200);
     t->prefs().set_int("LevelPlayed", 2);
