@@ -3,6 +3,9 @@
 // awake (once, on the first activation), on_enable, start (once, before the first update),
 // update, late_update, fixed_update (each physics step), on_trigger_enter, on_mouse_drag /
 // on_mouse_up, on_disable, on_destroy and on_application_quit.
+// late_update starts from the frame of the first update. Whatever ends a tree (destroy, a
+// scene unload, the runtime's teardown after the quit frame) disables all of it first, then
+// destroys it, children before parents each time.
 #include <functional>
 #include <string>
 
