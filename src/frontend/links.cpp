@@ -3,6 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/application.hpp"
 #include "engine/assets.hpp"
 #include "engine/log.hpp"
 
@@ -11,7 +12,9 @@ namespace fl {
 namespace {
 
 bool acceptable(const std::string& url) {
-    return url.rfind("https://", 0) == 0 || url.rfind("market://", 0) == 0;
+    // Also one the platform will open: an address it would refuse must not be kept either.
+    return (url.rfind("https://", 0) == 0 || url.rfind("market://", 0) == 0) &&
+           Application::is_allowed_url(url);
 }
 
 std::string address(const nlohmann::json& j, const char* key, const std::string& where, Log& log) {

@@ -1,5 +1,6 @@
 #include "render/input_script.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -30,7 +31,8 @@ bool parse_number(const std::string& s, double& out) {
     if (s.empty()) return false;
     std::istringstream in(s);
     in >> out;
-    return !in.fail() && in.eof();
+    // Bounded, so every later conversion to int or float is defined.
+    return !in.fail() && in.eof() && std::isfinite(out) && std::fabs(out) <= 1e9;
 }
 
 }  // namespace
@@ -56,7 +58,7 @@ bool InputScript::parse(std::string_view text, std::string& error) {
         Action a;
         if (when[0] == 'f') {
             double f = 0;
-            if (!parse_number(when.substr(1), f) || f < 0 || f != static_cast<int>(f))
+            if (!parse_number(when.substr(1), f) || f < 0 || f != std::floor(f))
                 return fail("bad frame '" + when + "'");
             a.frame = static_cast<int>(f);
         } else if (!parse_number(when, a.time) || a.time < 0) {

@@ -72,9 +72,10 @@ TEST(LinksFile, AddressesThatAreNotHttpsOrStoreLinksAreDropped) {
     EXPECT_EQ(links.developer_page, "");  // javascript:
     EXPECT_EQ(links.promotions[0].url, "https://example.org/game");
     EXPECT_EQ(links.promotions[1].url, "");  // file://
+    EXPECT_EQ(links.promotions[3].url, "");  // a space: the platform would refuse it
     EXPECT_EQ(links.promotions[4].url, "");  // missing
     EXPECT_EQ(links.rate_page(), "market://details?id=net.example.game");
-    EXPECT_EQ(warnings, 3);
+    EXPECT_EQ(warnings, 4);
 
     Links none = Links::load(std::string(FARELINE_TEST_DATA) + "/frontend/no_such_file.json", log);
     EXPECT_EQ(none.rate_page(), "");
