@@ -7,6 +7,7 @@ packages=(
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  clang libclang-rt-14-dev time
 )
 missing=()
 for p in "${packages[@]}"; do
