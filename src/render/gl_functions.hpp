@@ -8,6 +8,7 @@ namespace fl::render {
 
 #define FL_GL_FUNCTIONS(X)                                       \
     X(PFNGLGETSTRINGPROC, GetString)                             \
+    X(PFNGLGETINTEGERVPROC, GetIntegerv)                         \
     X(PFNGLVIEWPORTPROC, Viewport)                               \
     X(PFNGLSCISSORPROC, Scissor)                                 \
     X(PFNGLCLEARCOLORPROC, ClearColor)                           \

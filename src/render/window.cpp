@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -91,6 +92,21 @@ Window::OpenResult Window::open(const WindowOptions& options, const std::string&
     }
     if (const char* missing = gl.load(&resolve_gl)) {
         error = std::string("the OpenGL driver lacks ") + missing;
+        close();
+        return OpenResult::Failed;
+    }
+    // A size past what the driver can draw would only fail later, after gigabytes of buffers.
+    GLint viewport[2] = {0, 0}, renderbuffer = 0;
+    gl.GetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    gl.GetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    const int most_w = std::min({viewport[0], renderbuffer, WindowOptions::kMaxSize});
+    const int most_h = std::min({viewport[1], renderbuffer, WindowOptions::kMaxSize});
+    if (most_w > 0 && most_h > 0 && (options.width > most_w || options.height > most_h)) {
+        error = "window size " + std::to_string(options.width) + "x" +
+                std::to_string(options.height) + " is more than this OpenGL driver draws: from " +
+                std::to_string(WindowOptions::kMinSize) + "x" +
+                std::to_string(WindowOptions::kMinSize) + " to " + std::to_string(most_w) + "x" +
+                std::to_string(most_h);
         close();
         return OpenResult::Failed;
     }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <string>
 
 namespace fl::render {
 
@@ -43,8 +44,11 @@ bool WindowOptions::parse(const std::vector<std::string>& args, WindowOptions& o
             auto x = v.find('x');
             int w = 0, h = 0;
             if (x == std::string::npos || !parse_int(v.substr(0, x), w) ||
-                !parse_int(v.substr(x + 1), h) || w < 64 || h < 64 || w > 16384 || h > 16384) {
-                error = "--size wants WIDTHxHEIGHT, for example 1280x720, got '" + v + "'";
+                !parse_int(v.substr(x + 1), h) || w < kMinSize || h < kMinSize || w > kMaxSize ||
+                h > kMaxSize) {
+                error = "--size wants WIDTHxHEIGHT from " + std::to_string(kMinSize) + "x" +
+                        std::to_string(kMinSize) + " to " + std::to_string(kMaxSize) + "x" +
+                        std::to_string(kMaxSize) + ", for example 1280x720, got '" + v + "'";
                 return false;
             }
             out.width = w;

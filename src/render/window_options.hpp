@@ -7,6 +7,10 @@ namespace fl::render {
 
 /// Command-line settings of a windowed run.
 struct WindowOptions {
+    /// Window sizes accepted on the command line; the driver may allow less (see Window::open).
+    static constexpr int kMinSize = 64;
+    static constexpr int kMaxSize = 8192;
+
     int width = 1280;
     int height = 720;
     bool fullscreen = false;

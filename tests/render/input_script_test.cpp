@@ -94,9 +94,9 @@ TEST(WindowOptionsTest, TakesWindowFlagsAndLeavesTheRest) {
     EXPECT_EQ(rest, (std::vector<std::string>{"--data-dir", "d", "--autoplay"}));
 
     const std::vector<std::string> bad[] = {
-        {"--size", "800"},     {"--size", "10x10"}, {"--size", "800x600x2"},
-        {"--frames", "0"},     {"--frames", "ten"}, {"--bench-frames", "-3"},
-        {"--fixed-step", "2"}, {"--screenshot"},    {"--size", "x600"},
+        {"--size", "800"},   {"--size", "10x10"},       {"--size", "800x600x2"}, {"--frames", "0"},
+        {"--frames", "ten"}, {"--bench-frames", "-3"},  {"--fixed-step", "2"},   {"--screenshot"},
+        {"--size", "x600"},  {"--size", "16384x16384"}, {"--size", "8193x600"},
     };
     for (const auto& args : bad) {
         WindowOptions w;
@@ -104,6 +104,9 @@ TEST(WindowOptionsTest, TakesWindowFlagsAndLeavesTheRest) {
         std::string e;
         EXPECT_FALSE(WindowOptions::parse(args, w, r, e)) << args[0] << " " << args.back();
         EXPECT_FALSE(e.empty());
+        if (args[0] == "--size") {
+            EXPECT_NE(e.find("from 64x64 to 8192x8192"), std::string::npos) << e;
+        }
     }
 }
 
