@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -137,6 +138,28 @@ TEST_F(CliTest, PrefsToolReportsWhatItCouldNotDoAndNeverLosesTheStore) {
     Result game = run("--headless --frames 5 --data-dir '" + (dir / "plain").string() + "'", true);
     EXPECT_EQ(game.status, 1);
     EXPECT_NE(game.out.find("is not a folder"), std::string::npos) << game.out;
+}
+
+TEST_F(CliTest, StoryWhoseProgressCannotBeSavedLogsEachKeyOnceAndExitsOne) {
+    ASSERT_EQ(mkfifo((dir / "prefs.sqlite3").c_str(), 0644), 0);
+    Result r = run("--headless --autoplay" + d);
+    EXPECT_EQ(r.status, 1);
+    std::istringstream in(r.out);
+    int writes = 0;
+    std::map<std::string, int> not_saved;
+    bool story = false;
+    for (std::string line; std::getline(in, line);) {
+        auto e = nlohmann::json::parse(line);
+        writes += e["event"] == "pref";
+        story = story || e["event"] == "story";
+        const std::string text = e.value("text", "");
+        if (text.rfind("preference ", 0) == 0 && text.find(" not saved") != std::string::npos)
+            ++not_saved[text.substr(11, text.find(' ', 11) - 11)];
+    }
+    EXPECT_TRUE(story) << "the game plays on";
+    EXPECT_GT(writes, 50);
+    ASSERT_FALSE(not_saved.empty());
+    for (auto& [key, lines] : not_saved) EXPECT_EQ(lines, 1) << key;
 }
 
 TEST_F(CliTest, BrokenCatalogueAssetStopsStartUpNamingFileAndProblem) {
