@@ -254,7 +254,8 @@ std::shared_ptr<CarData> Catalogue::parse(std::string_view json_text, const std:
     json root;
     try {
         root = json::parse(json_text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Syntax errors, and numbers too large for any type (out_of_range), alike.
         parser.fail("", std::string("not valid JSON (") + e.what() + ")");
     }
     return std::make_shared<CarData>(parser.parse_root(root));

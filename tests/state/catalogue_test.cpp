@@ -100,6 +100,7 @@ TEST(Catalogue, MalformedAssetNamesFileAndProblem) {
         }
     }
     EXPECT_THROW(Catalogue::parse("{\"cars\": [", "x.json"), CatalogueError);
+    EXPECT_THROW(Catalogue::parse("{\"cars\": [8e8880]}", "x.json"), CatalogueError);
     try {
         Catalogue::load_file("no/such/folder/vehicle_catalogue.json");
         ADD_FAILURE();
