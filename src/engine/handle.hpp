@@ -1,7 +1,8 @@
 #pragma once
 // A reference to a scene object, or to one of its behaviours, kept across frames: it reads
 // null from the moment the object is destroyed, and never points at freed memory, even when
-// a new object takes the old one's address.
+// a new object takes the old one's address. Main thread only, like the objects themselves: a
+// closure a worker posts back can carry one made before the work started.
 #include <memory>
 #include <type_traits>
 
