@@ -2,6 +2,7 @@
 // An arrow floating over the player taxi that points at the active drop-off zone while the
 // player drives, so the fare can be found in the streets.
 #include "engine/behaviour.hpp"
+#include "engine/handle.hpp"
 
 namespace fl {
 
@@ -15,7 +16,7 @@ class DropGuide : public Behaviour {
     void late_update() override;
 
   private:
-    GameObject* zone_ = nullptr;
+    Handle<GameObject> zone_;  // found again once switched off or destroyed
 };
 
 }  // namespace fl

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/handle.hpp"
+
 namespace fl {
 
 class Runtime;
@@ -42,7 +44,7 @@ class LevelAutoplay {
     int level_ = 0;
     int completed_ = 0;
     double level_started_ = 0;
-    GameObject* drop_ = nullptr;
+    Handle<GameObject> drop_;  // the bot outlives scenes
     double arrived_at_ = -1;
     bool scene_fresh_ = false;
     bool finished_ = false;
