@@ -136,6 +136,14 @@ void AnalyticsService::DebugLog(const std::string& s) {
 void AnalyticsService::DequeueLog() {
     // One drain at a time: a second would halve the spacing and could reorder events.
     if (draining_ || logEvents.empty()) return;
+    // A service being torn down can start no routine: what it holds goes at once.
+    if (logEvents.size() >= 2 && !is_active_and_enabled()) {
+        while (!logEvents.empty()) {
+            send(logEvents.front());
+            logEvents.pop_front();
+        }
+        return;
+    }
     if (logEvents.size() >= 2) {
         draining_ = true;
         start_routine(drain());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "analytics/analytics_fixture.hpp"
 #include "engine/scene_manager.hpp"
@@ -140,6 +141,38 @@ TEST_F(AnalyticsServiceTest, OneServicePerRunMadeOnDemandAndKeptAcrossLoads) {
     EXPECT_EQ(rt->find("Copy"), nullptr);
     EXPECT_EQ(rt->find_component<AnalyticsService>(), made);
     EXPECT_EQ(AnalyticsService::Instance, made);
+}
+
+// The sample reports no code calls: each writes its line and sends its event directly,
+// with its typed parameters, whatever the queue holds.
+TEST_F(AnalyticsServiceTest, SampleReportsSendTheirEventsWithTypedParameters) {
+    make_service();
+    initialise();
+    std::vector<EventRecord> kept;
+    service->sdk()->set_observer([&kept](const EventRecord& e) { kept.push_back(e); });
+    service->AnalyticsProgress();
+    service->AnalyticsScore();
+    service->AnalyticsGroupJoin();
+    service->AnalyticsLevelUp();
+    service->LogEvent("direct", "coins", -7);
+    ASSERT_EQ(kept.size(), 5u);
+    const std::pair<std::string, nlohmann::json> expected[] = {
+        {"progress", {{"percent", 0.4}}},
+        {"post_score", {{"score", 42}}},
+        {"join_group", {{"group_id", "spoon_welders"}}},
+        {"level_up", {{"level", 5}, {"character", "mrspoon"}, {"hit_accuracy", 3.14}}},
+        {"direct", {{"coins", -7}}},
+    };
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].event, expected[i].first);
+        EXPECT_EQ(nlohmann::json::parse(kept[i].params), expected[i].second) << kept[i].params;
+    }
+    service->ResetAnalyticsData();
+    EXPECT_THAT(log_messages(),
+                ElementsAre("Enabling data collection.", "Set user properties.",
+                            "Logging a login event.", "Logging a progress event.",
+                            "Logging a post-score event.", "Logging a group join event.",
+                            "Logging a level up event.", "Reset analytics data."));
 }
 
 struct AnalyticsServiceStoreTest : test::AnalyticsFixture {
