@@ -216,7 +216,7 @@ void AnalyticsReport::write_html(std::ostream& out) const {
 
     // The funnel: one row per level, started behind completed, what was left in red.
     out << "<h2>Level funnel</h2>\n";
-    out << "<p class=\"key\"><span style=\"background:#c9d3e6\"></span>started"
+    out << "<p class=\"key\">the whole bar: plays started"
            "<span style=\"background:#3aa655\"></span>completed"
            "<span style=\"background:#d9534f\"></span>left before completion</p>\n";
     const int row_h = 34, label_w = 90, bar_w = 560, pad = 10;
