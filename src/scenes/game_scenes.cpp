@@ -84,10 +84,7 @@ bool install_autoplay(Runtime& rt) {
                                                kShowroomScene};
         bool known = false;
         for (const char* n : kWithBot) known = known || start == n;
-        if (!known) {
-            rt.log().error("autoplay: no bot plays the scene '" + start + "'");
-            return false;
-        }
+        if (!known) return false;
     }
     auto run = std::make_shared<AutoplayRun>();
     g_autoplay = run;

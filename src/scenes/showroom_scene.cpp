@@ -8,6 +8,7 @@
 #include "engine/box_collider.hpp"
 #include "engine/camera.hpp"
 #include "engine/drag_area.hpp"
+#include "engine/handle.hpp"
 #include "engine/light.hpp"
 #include "engine/mesh_renderer.hpp"
 #include "engine/runtime.hpp"
@@ -342,9 +343,9 @@ void build_ui(Runtime& rt, Scene& s) {
     // Behind every control: a press here turns the camera.
     GameObject* drag = ui::image(rt, root, "DragArea", Place::fill(), Color::rgb(0, 0, 0, 0));
     auto* area = drag->add<DragArea>();
-    MyCamera* cam = rt.find_component<MyCamera>(true);
-    area->on_drag = [cam](bool on) {
-        if (cam) cam->SetCanDrag(on);
+    // By handle: the area's last release may come while the camera is already gone.
+    area->on_drag = [cam = Handle<MyCamera>(rt.find_component<MyCamera>(true))](bool on) {
+        if (MyCamera* c = cam.get()) c->SetCanDrag(on);
     };
 
     ui::text(rt, root, "Title", Place::anchored(0.5f, 1, 500, 60, 0, -46), "SHOWROOM", 44, kYellow)

@@ -144,7 +144,9 @@ TEST_F(CameraScene, ObstaclesTheFadeCannotUseAreSkippedDestroyedOnesLetGoReplace
 TEST_F(CameraScene, TheDragAreaDragsFromItsOwnPressOnlyAndEndsAtTheRelease) {
     GameObject* canvas = ui::canvas(*t, "Canvas");
     GameObject* area = ui::image(*t, canvas, "DragArea", Place::fill(), Color::rgb(0, 0, 0, 0));
-    area->add<DragArea>()->on_drag = [this](bool on) { cam->SetCanDrag(on); };
+    area->add<DragArea>()->on_drag = [c = Handle<MyCamera>(cam)](bool on) {
+        if (MyCamera* m = c.get()) m->SetCanDrag(on);
+    };
     ui::button(*t, canvas, "Button", Place::at(100, 100, 100, 100), "B", "b", [] {});
     t.frames(1);
     Input& in = t->input();

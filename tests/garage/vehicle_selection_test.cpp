@@ -279,6 +279,12 @@ TEST_F(Showroom, QuitUndoesPreviewsBeforeSaving) {
     EXPECT_EQ(vs().testRim, 0);
     EXPECT_TRUE(vs().roofBoardsCar1[0]->active_self());
     EXPECT_FALSE(vs().roofBoardsCar1[3]->active_self());
+    // The teardown after the quit steps leaves no save manager behind and no second save.
+    const std::string path = save_path();
+    std::filesystem::remove(path);
+    t.rt.reset();
+    EXPECT_EQ(SaveLoad::instance, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // Play and back leave through the quit steps, so a phone that never sends a quit keeps
