@@ -177,10 +177,10 @@ void build_world(Runtime& rt, Scene& s) {
 
     // Columns between the camera's orbit and the taxi: the camera fades the one in its way.
     for (int i = 0; i < 4; ++i) {
-        const float x = i % 2 == 0 ? -4.6f : 4.6f, z = i < 2 ? -4.6f : 4.6f;
+        const float x = i % 2 == 0 ? -4.4f : 4.4f, z = i < 2 ? -4.4f : 4.4f;
         auto m = make_material("Column", Color::rgb(205, 200, 190), "concrete");
         m->set_float(MyCamera::kFadeProperty, 1);
-        GameObject* c = solid(rt, "Column", MeshShape::Box, {x, 3.5f, z}, {0.7f, 7, 0.7f}, m);
+        GameObject* c = solid(rt, "Column", MeshShape::Box, {x, 3.5f, z}, {1.4f, 7, 1.4f}, m);
         c->tag = MyCamera::kObstacleTag;
     }
 
@@ -213,6 +213,8 @@ void build_camera(Runtime& rt, Scene& s) {
     r.targetObject = s.pivot;
     r.DistanceMinMax = {8.5f, 12};
     r.YLimit = {2, 35};
+    // A drifting camera passes a column in about a second: look for it more often.
+    orbit->RaysCaster.refreshrate = 0.25f;
     // Placed on the orbit it eases onto, a little to the side of the first column.
     const float yaw = 25, pitch = 14, distance = 8.5f;
     const Quat q = Quat::euler(pitch, yaw, 0);
