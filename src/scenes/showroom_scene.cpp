@@ -135,6 +135,7 @@ struct Scene {
     std::shared_ptr<CarData> catalogue;
     GameObject* canvas = nullptr;
     GameObject* pivot = nullptr;
+    MyCamera* camera = nullptr;
 };
 
 void build_world(Runtime& rt, Scene& s) {
@@ -208,13 +209,15 @@ void build_camera(Runtime& rt, Scene& s) {
     auto* camera = cam->add<Camera>();
     camera->background = Color::rgb(28, 30, 36);
     camera->field_of_view = 50;
-    auto* orbit = cam->add<MyCamera>();
+    auto* orbit = s.camera = cam->add<MyCamera>();
     CamRotation& r = orbit->Rotation;
     r.targetObject = s.pivot;
     r.DistanceMinMax = {8.5f, 12};
     r.YLimit = {2, 35};
     // A drifting camera passes a column in about a second: look for it more often.
     orbit->RaysCaster.refreshrate = 0.25f;
+    // A press lasts one frame and some frames have no physics step: taps are read per frame.
+    orbit->RaysCaster.Frame = everyFrameOptions::EveryFrame;
     // Placed on the orbit it eases onto, a little to the side of the first column.
     const float yaw = 25, pitch = 14, distance = 8.5f;
     const Quat q = Quat::euler(pitch, yaw, 0);
@@ -346,7 +349,7 @@ void build_ui(Runtime& rt, Scene& s) {
     GameObject* drag = ui::image(rt, root, "DragArea", Place::fill(), Color::rgb(0, 0, 0, 0));
     auto* area = drag->add<DragArea>();
     // By handle: the area's last release may come while the camera is already gone.
-    area->on_drag = [cam = Handle<MyCamera>(rt.find_component<MyCamera>(true))](bool on) {
+    area->on_drag = [cam = Handle<MyCamera>(s.camera)](bool on) {
         if (MyCamera* c = cam.get()) c->SetCanDrag(on);
     };
 
