@@ -113,7 +113,8 @@ void AdScreen::close_full_screen() {
     });
 }
 
-void AdScreen::answer_form(const TcfSignals::Purposes& purposes, int screen) {
+// By value: a caller may pass the switches of the very form this frees.
+void AdScreen::answer_form(TcfSignals::Purposes purposes, int screen) {
     auto done = std::move(form_->form.answered);
     form_.reset();
     if (done) done(purposes, screen);

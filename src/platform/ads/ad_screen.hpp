@@ -77,7 +77,7 @@ class AdScreen {
     void layout_form(int w, int h);
     void activate(const std::string& name);
     void close_full_screen();
-    void answer_form(const TcfSignals::Purposes& purposes, int screen);
+    void answer_form(TcfSignals::Purposes purposes, int screen);
     void panel(Rect r, Color c, float radius = 0);
     void text(Rect r, const std::string& s, float size, Color c, bool bold = false,
               bool left = false);
