@@ -75,3 +75,8 @@ if ! tail -n 1 "$data/story.jsonl" | grep -q '"event":"story"'; then
   exit 1
 fi
 echo "sanitize: story took $((SECONDS - start)) s: $(tail -n 1 "$data/story.jsonl")" >&2
+
+# Saves and stores interrupted by SIGKILL, read back by the sanitized build.
+start=$SECONDS
+FARELINE_BIN="$build/fareline" bash scripts/crash-test.sh 30
+echo "sanitize: crash harness took $((SECONDS - start)) s" >&2

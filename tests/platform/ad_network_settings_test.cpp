@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,14 @@ TEST(AdNetworkSettingsTest, AMalformedFileGivesOneLineNamingTheFieldAndTheDefaul
     EXPECT_TRUE(seen.lines.empty()) << "the data folder's file is optional";
     AdNetworkSettings::load("/nonexistent/ad-network.json", true, log);
     EXPECT_EQ(seen.lines.size(), 1u) << "a file asked for by name is not";
+    // A pipe in its place is refused before it is opened, which would wait for a writer.
+    const std::string pipe = write_temp("ad-network.pipe", "");
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    AdNetworkSettings::load(pipe, false, log);
+    ASSERT_EQ(seen.lines.size(), 2u);
+    EXPECT_NE(seen.lines[1].find("not a regular file"), std::string::npos) << seen.lines[1];
+    std::filesystem::remove(pipe);
 }
 
 TEST(CreativeLibraryTest, TheAuthoredCreativesAreValidAndBadOnesFallBack) {

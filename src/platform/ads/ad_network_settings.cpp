@@ -117,6 +117,11 @@ AdNetworkSettings AdNetworkSettings::load(const std::string& path, bool required
         if (required) log.error("ad network settings " + path + ": no such file; using defaults");
         return {};
     }
+    // A pipe in the data folder would block the start-up forever.
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        log.error("ad network settings " + path + ": not a regular file; using defaults");
+        return {};
+    }
     std::ifstream in(path, std::ios::binary);
     try {
         json j = json::parse(in);
