@@ -1,6 +1,7 @@
 #include "analytics/event_logger.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,8 +97,15 @@ void EventLogger::append(std::string_view type, std::string_view message) {
     std::string line = format_line(s.clock ? s.clock() : local_now(), type, message);
     line += '\n';
     const std::string file = path();
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Non-blocking: a pipe in the data folder must not stop the game at the open.
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) fail("cannot open", file, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fail("not a regular file:", file, EINVAL);
+    }
     // One write per line: an append is never interleaved with another writer's.
     std::size_t done = 0;
     int err = 0;

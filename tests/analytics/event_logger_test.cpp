@@ -1,6 +1,9 @@
 // The event log's file and line layout, with a fixed clock and culture.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -125,6 +128,20 @@ TEST_F(EventLoggerTest, AFailedWriteNamesTheFile) {
     } catch (const EventLogError& e) {
         EXPECT_THAT(e.what(), HasSubstr(EventLogger::path()));
     }
+}
+
+TEST_F(EventLoggerTest, APipeWhereTheFileShouldBeIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(EventLogger::path().c_str(), 0644), 0);
+    EXPECT_THROW(EventLogger::Log(0, "lost"), EventLogError);  // blocked forever before
+    const int reader = ::open(EventLogger::path().c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    try {
+        EventLogger::Log(0, "lost");
+        FAIL() << "wrote into a pipe";
+    } catch (const EventLogError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("not a regular file"));
+    }
+    ::close(reader);
 }
 
 }  // namespace
