@@ -1,7 +1,9 @@
 #include "render/ad_painter.hpp"
 
-#include "platform/ads/ad_screen.hpp"
+#include <algorithm>
+
 #include "render/font.hpp"
+#include "render/gl_functions.hpp"
 
 namespace fl::render {
 
@@ -9,7 +11,19 @@ namespace {
 UiBatcher::Color col(Color c) {
     return {c.r, c.g, c.b, c.a};
 }
+// Layers nobody drew for this many frames are let go.
+constexpr std::uint64_t kKeepFrames = 120;
 }  // namespace
+
+AdPainter::~AdPainter() {
+    for (Layer& l : layers_) release(l);
+}
+
+void AdPainter::release(Layer& l) {
+    // After the window's context is gone there is nothing left to free.
+    if (l.framebuffer != 0 && gl.loaded()) gl.DeleteFramebuffers(1, &l.framebuffer);
+    l.framebuffer = 0;
+}
 
 bool AdPainter::init(ShaderProgram::Dialect dialect, std::string& error) {
     if (!batcher_.init(dialect, error) || !regular_.init("", error)) return false;
@@ -21,17 +35,13 @@ bool AdPainter::init(ShaderProgram::Dialect dialect, std::string& error) {
     return true;
 }
 
-void AdPainter::draw(const AdScreen& screen, int width, int height) {
-    const auto& items = screen.draw_list();
-    if (items.empty()) return;
-    regular_.begin_frame();
-    if (have_bold_) bold_.begin_frame();
-    batcher_.begin(width, height);
-    const float fh = static_cast<float>(height);
-    for (const AdScreen::DrawItem& d : items) {
+void AdPainter::paint(const Items& items, std::size_t begin, std::size_t end, float ox, float oy,
+                      float height) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const AdScreen::DrawItem& d = items[i];
         // The screen's rects have their origin bottom-left; the batcher's is top-left.
-        const float x = d.rect.x, w = d.rect.w, h = d.rect.h;
-        const float y = fh - (d.rect.y + d.rect.h);
+        const float x = d.rect.x - ox, w = d.rect.w, h = d.rect.h;
+        const float y = height - (d.rect.y - oy + d.rect.h);
         switch (d.kind) {
             case AdScreen::DrawItem::Kind::Panel:
                 if (d.radius > 0) {
@@ -68,7 +78,89 @@ void AdPainter::draw(const AdScreen& screen, int width, int height) {
                 break;
         }
     }
-    batcher_.end();
+}
+
+AdPainter::Layer* AdPainter::layer(const Items& items, std::size_t begin, std::size_t end,
+                                   int width, int height) {
+    const std::string& name = items[begin].layer;
+    for (Layer& l : layers_) {
+        if (l.name == name) {
+            l.last_used = frame_;
+            return &l;
+        }
+    }
+    const Rect r = items[begin].rect;  // the view's own rect comes first
+    const int w = static_cast<int>(r.w), h = static_cast<int>(r.h);
+    if (w <= 0 || h <= 0) return nullptr;
+    Layer l;
+    l.name = name;
+    l.last_used = frame_;
+    l.texture.create(w, h, 4, nullptr, false);
+    gl.GenFramebuffers(1, &l.framebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, l.framebuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, l.texture.id(), 0);
+    bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        regular_.begin_frame();
+        if (have_bold_) bold_.begin_frame();
+        gl.Viewport(0, 0, w, h);
+        gl.ClearColor(0, 0, 0, 0);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        batcher_.begin(w, h);
+        paint(items, begin, end, r.x, r.y, static_cast<float>(h));
+        batcher_.end();
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.Viewport(0, 0, width, height);
+    if (!complete) {
+        release(l);
+        return nullptr;
+    }
+    layers_.push_back(std::move(l));
+    return &layers_.back();
+}
+
+void AdPainter::draw(const AdScreen& screen, int width, int height) {
+    ++frame_;
+    const Items& items = screen.draw_list();
+    const float fh = static_cast<float>(height);
+    // Banner views come first, under everything else the SDK shows. Their layers are
+    // opaque, so they go on the frame without blending: on a software renderer that halves
+    // what a view costs.
+    std::size_t layered = 0;
+    while (layered < items.size() && !items[layered].layer.empty()) ++layered;
+    std::vector<std::pair<std::size_t, Rect>> opaque;        // layer index, where
+    std::vector<std::pair<std::size_t, std::size_t>> plain;  // items without a layer
+    for (std::size_t i = 0; i < layered;) {
+        std::size_t j = i + 1;
+        while (j < layered && items[j].layer == items[i].layer) ++j;
+        if (Layer* l = layer(items, i, j, width, height)) {
+            opaque.emplace_back(static_cast<std::size_t>(l - layers_.data()), items[i].rect);
+        } else {
+            plain.emplace_back(i, j);
+        }
+        i = j;
+    }
+    plain.emplace_back(layered, items.size());
+    if (!opaque.empty()) {
+        batcher_.begin(width, height);
+        gl.Disable(GL_BLEND);
+        for (const auto& [index, r] : opaque)
+            batcher_.image(r.x, fh - (r.y + r.h), r.w, r.h, layers_[index].texture, {1, 1, 1, 1}, 0,
+                           1, 1, 0);
+        batcher_.end();
+        gl.Enable(GL_BLEND);
+    }
+    if (layered < items.size() || plain.size() > 1) {
+        regular_.begin_frame();
+        if (have_bold_) bold_.begin_frame();
+        batcher_.begin(width, height);
+        for (const auto& [begin, end] : plain) paint(items, begin, end, 0, 0, fh);
+        batcher_.end();
+    }
+    for (Layer& l : layers_)
+        if (frame_ - l.last_used > kKeepFrames) release(l);
+    std::erase_if(layers_, [](const Layer& l) { return l.framebuffer == 0; });
 }
 
 }  // namespace fl::render

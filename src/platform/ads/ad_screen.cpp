@@ -234,7 +234,7 @@ void AdScreen::layout(int w, int h) {
         }
         Rect r{std::round(x), std::round(y), size.x, size.y};
         std::string name = "AdBanner" + std::to_string(++n);
-        layout_banner(*snap.creative, r, size.y > size.x * 0.5f, name);
+        layout_banner(*snap.creative, r, size.y > size.x * 0.5f);
         AdCreative creative = *snap.creative;
         element(name, r, [this, slot, link = creative.link] {
             AdEvent ev = slot->event();
@@ -249,7 +249,8 @@ void AdScreen::layout(int w, int h) {
     if (form_) layout_form(w, h);
 }
 
-void AdScreen::layout_banner(const AdCreative& c, Rect r, bool tall, const std::string&) {
+void AdScreen::layout_banner(const AdCreative& c, Rect r, bool tall) {
+    std::size_t first = draw_.size();
     panel(r, c.background);
     float pad = std::max(2.0f, r.h * (tall ? 0.03f : 0.08f));
     if (!tall) {
@@ -282,6 +283,9 @@ void AdScreen::layout_banner(const AdCreative& c, Rect r, bool tall, const std::
                std::max(10.0f, r.h * (tall ? 0.07f : 0.3f))};
     panel(badge, Color::rgb(255, 204, 0));
     text(badge, "Ad", badge.h * 0.75f, kInk, true);
+    std::string layer = c.id + "@" + std::to_string(static_cast<int>(r.w)) + "x" +
+                        std::to_string(static_cast<int>(r.h));
+    for (std::size_t i = first; i < draw_.size(); ++i) draw_[i].layer = layer;
 }
 
 void AdScreen::layout_full_screen(int w, int h) {

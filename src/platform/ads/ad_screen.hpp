@@ -37,6 +37,9 @@ class AdScreen {
         bool bold = false;
         bool align_left = false;
         std::vector<PictureShape> picture;
+        // Items of one banner view share a name that stands for what they show, so a
+        // window may draw them once and keep the picture.
+        std::string layer;
     };
     // What a tap can hit, back to front.
     struct Element {
@@ -72,7 +75,7 @@ class AdScreen {
     void take_present_requests();
     void tick_full_screen();
     void layout(int w, int h);
-    void layout_banner(const AdCreative& c, Rect r, bool tall, const std::string& name);
+    void layout_banner(const AdCreative& c, Rect r, bool tall);
     void layout_full_screen(int w, int h);
     void layout_form(int w, int h);
     void activate(const std::string& name);
