@@ -77,6 +77,27 @@ TEST(RaysRule, TagAndLayerDecideWhatATapSelects) {
     }
 }
 
+TEST_F(CameraScene, TheOrbitRunsInTheEngineStepItsSettingNames) {
+    // Paused, frames still run their updates but no physics step.
+    t->set_time_scale(0);
+    cam->Rotation.Enable = true;
+    const struct {
+        everyFrameOptions frame;
+        bool moves;
+    } cases[] = {{everyFrameOptions::EveryFrame, true},
+                 {everyFrameOptions::AfterFrame, true},
+                 {everyFrameOptions::PhysicsStep, false}};
+    for (const auto& c : cases) {
+        cam->Rotation.Frame = c.frame;
+        cam->Rotation.currentDistance = 0;
+        t.frames(3);
+        EXPECT_EQ(cam->Rotation.currentDistance > 0, c.moves) << static_cast<int>(c.frame);
+    }
+    t->set_time_scale(1);
+    t.frames(3);
+    EXPECT_GT(cam->Rotation.currentDistance, 0);
+}
+
 TEST_F(CameraScene, APressOnAnotherTaxiRetargetsAndGlidesAHeldButtonDoesNot) {
     // A taxi beside the pivot the camera orbits, in the middle of its view.
     GameObject* taxi = box("Taxi", pivot->position() + Vec3{0, 0, 2}, "Player", 8);

@@ -59,7 +59,8 @@ TEST(InputFeederTest, KeysMapAndRepeatsAreIgnored) {
         {SDLK_LEFT, Key::Left},     {SDLK_a, Key::A},
         {SDLK_w, Key::W},           {SDLK_p, Key::P},
         {SDLK_q, Key::Q},           {SDLK_e, Key::E},
-        {SDLK_SPACE, Key::Space},   {SDLK_KP_ENTER, Key::Return}};
+        {SDLK_SPACE, Key::Space},   {SDLK_KP_ENTER, Key::Return},
+        {SDLK_LALT, Key::LeftAlt},  {SDLK_LCTRL, Key::LeftControl}};
     for (auto [sdl, k] : keys) EXPECT_EQ(InputFeeder::map_key(sdl), k);
     EXPECT_FALSE(InputFeeder::map_key(SDLK_F1).has_value());
 
