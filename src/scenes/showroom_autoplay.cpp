@@ -39,6 +39,20 @@ bool ShowroomAutoplay::press(const std::string& handler) {
     return false;
 }
 
+bool ShowroomAutoplay::owned(const Car& car) const {
+    const auto i = static_cast<std::size_t>(part_);
+    switch (kind_) {
+        case 0:
+            return car.colors[i].purchased;
+        case 1:
+            return car.rims[i].purchased;
+        case 2:
+            return car.roofBoards[i].purchased;
+        default:
+            return car.decals[i].purchased;
+    }
+}
+
 void ShowroomAutoplay::tick() {
     if (finished_ || failed_) return;
     const std::string& scene = rt_.scenes().active_name();
@@ -77,27 +91,66 @@ void ShowroomAutoplay::tick_showroom() {
             if (!press("PurchaseVehicle")) fail("cannot buy taxi " + std::to_string(kTaxi));
             step_ = Step::OpenPaint;
             break;
-        case Step::OpenPaint:
-            if (!press("paint")) fail("the paint chooser does not open");
-            step_ = Step::Preview;
-            break;
-        case Step::Preview:
-            // The first colour not owned yet that the balance covers.
-            for (std::size_t i = 0; i < car.colors.size() && colour_ < 0; ++i)
-                if (!car.colors[i].purchased && vs->currentCoins >= car.colors[i].colorPrice)
-                    colour_ = static_cast<int>(i);
-            if (colour_ < 0 || !press("UpdateVehicleColor(" + std::to_string(colour_) + ")")) {
-                fail("no colour of taxi " + std::to_string(kTaxi) + " to buy");
+        case Step::OpenPaint: {
+            // The first part not owned yet that the balance covers, kind by kind.
+            struct Kind {
+                const char* open;
+                const char* preview;
+                const char* purchase;
+            };
+            static const Kind kinds[] = {{"paint", "UpdateVehicleColor", "PurchaseColor"},
+                                         {"rims", "UpdateWheels", "PurchaseRim"},
+                                         {"signs", "UpdateBoard", "PurchaseBoard"},
+                                         {"decals", "UpdateDecal", "PurchaseDecal"}};
+            auto first_to_buy = [&](std::size_t k) {
+                auto pick = [&](const auto& list, auto price, std::size_t from) {
+                    for (std::size_t i = from; i < list.size(); ++i)
+                        if (!list[i].purchased && vs->currentCoins >= price(list[i]))
+                            return static_cast<int>(i);
+                    return -1;
+                };
+                switch (k) {
+                    case 0:
+                        return pick(
+                            car.colors, [](const MColor& c) { return c.colorPrice; }, 0);
+                    case 1:
+                        return pick(
+                            car.rims, [](const Rim& r) { return r.price; }, 0);
+                    case 2:
+                        return pick(
+                            car.roofBoards, [](const RoofBoard& b) { return b.price; }, 0);
+                    default:
+                        return pick(
+                            car.decals, [](const Decal& d) { return d.price; }, 1);
+                }
+            };
+            for (std::size_t k = 0; k < 4 && part_ < 0; ++k) {
+                part_ = first_to_buy(k);
+                if (part_ >= 0) {
+                    open_ = kinds[k].open;
+                    preview_ = std::string(kinds[k].preview) + "(" + std::to_string(part_) + ")";
+                    purchase_ = kinds[k].purchase;
+                    kind_ = static_cast<int>(k);
+                }
+            }
+            if (part_ < 0) {
+                fail("taxi " + std::to_string(kTaxi) + " has no part left to buy");
                 break;
             }
+            if (!press(open_)) fail("the " + open_ + " chooser does not open");
+            step_ = Step::Preview;
+            break;
+        }
+        case Step::Preview:
+            if (!press(preview_)) fail("cannot preview " + preview_);
             step_ = Step::BuyPart;
             break;
         case Step::BuyPart:
-            if (!press("PurchaseColor")) fail("cannot buy colour " + std::to_string(colour_));
+            if (!press(purchase_)) fail("cannot press " + purchase_);
             step_ = Step::Play;
             break;
         case Step::Play:
-            if (!car.purchased || !car.colors[static_cast<std::size_t>(colour_)].purchased) {
+            if (!car.purchased || !owned(car)) {
                 fail("the purchases did not reach the catalogue");
                 break;
             }

@@ -1,13 +1,13 @@
 #pragma once
-// The showroom leg of the autoplay bot: browses to the second taxi, buys it, previews and
-// buys one part, presses play, and then watches the menu and level bots until a level has
-// been completed with that taxi.
+// The showroom leg of the autoplay bot: browses to the second taxi, buys it (unless owned),
+// previews and buys one part, presses play, and then watches the menu and level bots until a level
+// has been completed with that taxi.
 #include <string>
 
 namespace fl {
 
 class Runtime;
-class Button;
+struct Car;
 
 class ShowroomAutoplay {
   public:
@@ -28,12 +28,16 @@ class ShowroomAutoplay {
     void tick_gameplay();
     bool press(const std::string& handler);
     void fail(const std::string& why);
+    bool owned(const Car& car) const;
 
     Runtime& rt_;
     Step step_ = Step::Browse;
     double next_press_ = 0;
     double entered_ = -1;
-    int colour_ = -1;
+    // The part to buy: its kind (colour, rim, board, decal), position and handlers.
+    int kind_ = -1;
+    int part_ = -1;
+    std::string open_, preview_, purchase_;
     bool finished_ = false;
     bool failed_ = false;
 };
