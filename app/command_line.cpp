@@ -194,6 +194,8 @@ int unsaved_fails(Runtime& rt, int rc) {
     const auto r = rt.prefs().flush();
     if (r) return rc;
     std::cerr << "fareline: preference changes could not be saved: " << r.error << "\n";
+    // Reported once here; closing the store must not wait for the same lock again.
+    rt.prefs().drop_pending();
     return rc == 0 ? 1 : rc;
 }
 
