@@ -162,6 +162,32 @@ TEST_F(CliTest, StoryWhoseProgressCannotBeSavedLogsEachKeyOnceAndExitsOne) {
     for (auto& [key, lines] : not_saved) EXPECT_EQ(lines, 1) << key;
 }
 
+TEST_F(CliTest, AdNetworkKnobsComeFromTheDataFolderOrTheOptionAndBadOnesGiveOneLine) {
+    auto log_lines = [](const std::string& out, const std::string& part) {
+        int n = 0;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("ad network settings") != std::string::npos &&
+                line.find(part) != std::string::npos)
+                ++n;
+        return n;
+    };
+    std::ofstream(dir / "ad-network.json") << R"({"fill_rate": {"banner": 7}})";
+    Result r = run("--headless --frames 3 --scene AdLab" + d);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(log_lines(r.out, "fill_rate.banner"), 1) << r.out;
+
+    std::string knobs = (dir / "knobs.json").string();
+    std::ofstream(knobs) << R"({"consent_geography": "EEA"})";
+    r = run("--headless --frames 3 --ad-network '" + knobs + "'" + d);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(log_lines(r.out, ""), 0) << "the option's file is read instead: " << r.out;
+
+    r = run("--headless --frames 3 --ad-network '" + (dir / "missing.json").string() + "'" + d);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(log_lines(r.out, "no such file"), 1) << r.out;
+}
+
 TEST_F(CliTest, BrokenCatalogueAssetStopsStartUpNamingFileAndProblem) {
     fs::path assets = dir / "assets";
     fs::create_directories(assets);
