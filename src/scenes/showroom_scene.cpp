@@ -407,7 +407,7 @@ void build_ui(Runtime& rt, Scene& s) {
                 rt, chooser, kItemNames[k] + std::to_string(pos),
                 Place::anchored(0, 0.5f, w - 10, 80, 20 + w * (static_cast<float>(j) + 0.5f), 12),
                 "", handler, [vs, fn = kind.preview_fn, pos] { (vs->*fn)(pos); }, kCard);
-            Text* t = ui::text(rt, b->game_object(), "Label", Place::fill(), "", 16, kInk);
+            Text* t = ui::text(rt, b->game_object(), "Label", Place::fill(), "", 14, kInk);
             t->best_fit = true;
             t->bold = true;
             (*items)[k].push_back({t, b->object().get<Image>()});
