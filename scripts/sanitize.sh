@@ -2,6 +2,8 @@
 # Builds the game and its tests with AddressSanitizer and UndefinedBehaviorSanitizer (clang)
 # into build-sanitize/, then runs the test suite and one headless autoplay story under them.
 # Leak detection stays on; only the GL driver's own leaks are suppressed.
+#
+#   JOBS=N scripts/sanitize.sh     (default: the cores, at most 8)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -22,6 +24,7 @@ if ((${#missing[@]})); then
 fi
 
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+[ "$jobs" -gt 8 ] && jobs=8  # sanitized programs are big; a shared machine has others too
 build=build-sanitize
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
