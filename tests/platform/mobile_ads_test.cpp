@@ -218,6 +218,36 @@ TEST_F(MobileAdsTest, HideAndShowDecideWhetherALoadedViewAppearsWhateverTheOrder
     EXPECT_EQ(rec.events().size(), 2u);
 }
 
+TEST_F(MobileAdsTest, ATapOnABannerOpensItsLinkAndNeverReachesTheGame) {
+    auto* probe = rt->create("Probe")->add<InputProbe>();
+    auto b = banner();
+    std::atomic<int> clicks{0};
+    b->on_clicked([&](const AdEvent&) { ++clicks; });
+    b->load(AdRequest::Builder().build());
+    ASSERT_TRUE(until([&] { return b->is_visible(); }));
+    frames(1);
+    const AdScreen::Element* e = screen().element("AdBanner1");
+    ASSERT_NE(e, nullptr);
+    bool game_saw = false;
+    rt->input().set_pointer(e->rect.center());
+    rt->input().set_mouse_button(0, true);
+    frames(1);
+    game_saw = game_saw || probe->fire;
+    rt->input().set_mouse_button(0, false);
+    frames(2);
+    EXPECT_FALSE(game_saw);
+    EXPECT_TRUE(until([&] { return clicks == 1; }));
+    ASSERT_FALSE(rt->app().opened_urls().empty());
+    EXPECT_EQ(rt->app().opened_urls().back().rfind("https://fareline.net/games/", 0), 0u);
+
+    tap_at({5, 700});  // away from the banner the game has the pointer
+    rt->input().set_mouse_button(0, true);
+    frames(1);
+    EXPECT_TRUE(probe->fire);
+    rt->input().set_mouse_button(0, false);
+    frames(1);
+}
+
 TEST_F(MobileAdsTest, DestroyingDuringALoadOrOnScreenSilencesTheOwner) {
     // During the load.
     auto ad = interstitial();
