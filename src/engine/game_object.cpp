@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/physics_world.hpp"
 #include "engine/runtime.hpp"
 
 namespace fl {
@@ -12,6 +13,26 @@ GameObject::GameObject(Runtime& runtime, std::string name_)
 GameObject::~GameObject() {
     // Before the components go: a handle to any of them reads null from here on.
     life_.reset();
+    if (physics_moved_) runtime_.physics().forget_moved(*this);
+}
+
+void GameObject::local_changed() {
+    cached_ = 0;
+    for (auto* ch : children_) ch->moved();
+    if (physics_refs_ && !physics_moved_) {
+        physics_moved_ = true;
+        runtime_.physics().note_moved(*this);
+    }
+}
+
+void GameObject::moved() {
+    // The local matrix stays: only what hangs on the parents changed.
+    cached_ &= kLocal;
+    for (auto* ch : children_) ch->moved();
+    if (physics_refs_ && !physics_moved_) {
+        physics_moved_ = true;
+        runtime_.physics().note_moved(*this);
+    }
 }
 
 void GameObject::attach(std::unique_ptr<Behaviour> c) {
@@ -46,6 +67,7 @@ void GameObject::set_parent(GameObject* p, bool keep_world) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = p;
     if (p) p->children_.push_back(this);
+    moved();
     if (keep_world) {
         set_position(wp);
         set_rotation(wr);
@@ -91,24 +113,56 @@ GameObject* GameObject::find_descendant(std::string_view n) {
     return nullptr;
 }
 
-Mat4 GameObject::world_matrix() const {
-    Mat4 m = local_matrix();
-    for (const GameObject* p = parent_; p; p = p->parent_) m = p->local_matrix() * m;
-    return m;
+const Mat4& GameObject::local_matrix() const {
+    if (!(cached_ & kLocal)) {
+        local_ = Mat4::trs(local_position, local_rotation, local_scale);
+        cached_ |= kLocal;
+    }
+    return local_;
+}
+
+const Mat4& GameObject::world_matrix() const {
+    if (!(cached_ & kWorld)) {
+        // Nested from the object up, as it always was: a parent's cached world matrix
+        // times ours would round differently and the simulation would drift from it.
+        Mat4 m = local_matrix();
+        for (const GameObject* p = parent_; p; p = p->parent_) m = p->local_matrix() * m;
+        world_ = m;
+        cached_ |= kWorld;
+    }
+    return world_;
 }
 
 Quat GameObject::rotation() const {
-    Quat q = local_rotation;
-    for (const GameObject* p = parent_; p; p = p->parent_) q = p->local_rotation * q;
-    return q;
+    if (!(cached_ & kRotation)) {
+        Quat q = local_rotation;
+        for (const GameObject* p = parent_; p; p = p->parent_) q = p->local_rotation * q;
+        world_rotation_ = q;
+        cached_ |= kRotation;
+    }
+    return world_rotation_;
 }
 
 Vec3 GameObject::position() const {
-    return parent_ ? parent_->world_matrix().transform_point(local_position) : local_position;
+    if (!parent_) return local_position;
+    if (!(cached_ & kPosition)) {
+        world_position_ = parent_->world_matrix().transform_point(local_position);
+        cached_ |= kPosition;
+    }
+    return world_position_;
 }
 
 void GameObject::set_position(Vec3 p) {
-    local_position = parent_ ? parent_->world_matrix().inverse().transform_point(p) : p;
+    if (!parent_) {
+        local_position = p;
+        return;
+    }
+    GameObject& up = *parent_;
+    if (!(up.cached_ & kInverse)) {
+        up.world_inverse_ = up.world_matrix().inverse();
+        up.cached_ |= kInverse;
+    }
+    local_position = up.world_inverse_.transform_point(p);
 }
 
 void GameObject::set_rotation(Quat q) {
@@ -116,9 +170,13 @@ void GameObject::set_rotation(Quat q) {
 }
 
 Vec3 GameObject::lossy_scale() const {
-    Vec3 s = local_scale;
-    for (const GameObject* p = parent_; p; p = p->parent_) s = s.scaled(p->local_scale);
-    return s;
+    if (!(cached_ & kScale)) {
+        Vec3 s = local_scale;
+        for (const GameObject* p = parent_; p; p = p->parent_) s = s.scaled(p->local_scale);
+        world_scale_ = s;
+        cached_ |= kScale;
+    }
+    return world_scale_;
 }
 
 }  // namespace fl

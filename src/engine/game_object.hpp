@@ -1,9 +1,12 @@
 #pragma once
 // A scene object: name, tag, layer, activation, an ordered list of children, a transform
 // and components.
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/behaviour.hpp"
@@ -46,12 +49,49 @@ class GameObject {
     // Depth-first search of the subtree (this object included) by name.
     GameObject* find_descendant(std::string_view name);
 
+    // A local transform value. Writing one that differs marks the object and everything
+    // below it as moved: world values are kept until then, and the physics re-reads only
+    // the colliders that moved.
+    template <class T>
+    class Local {
+      public:
+        Local(GameObject* owner, T value) : value_(value), owner_(owner) {}
+        Local(const Local&) = delete;
+        Local& operator=(const Local& other) { return *this = other.value_; }
+        Local& operator=(const T& v) {
+            // Bit for bit: a cached value must be what a fresh computation gives, -0 included.
+            if (std::memcmp(&value_, &v, sizeof(T)) == 0) return *this;
+            value_ = v;
+            owner_->local_changed();
+            return *this;
+        }
+        operator const T&() const { return value_; }
+        const T& get() const { return value_; }
+        // The value types' operators are members, which see through no conversion.
+        template <class U>
+        auto operator*(const U& u) const -> decltype(std::declval<const T&>() * u) {
+            return value_ * u;
+        }
+        template <class U>
+        auto operator+(const U& u) const -> decltype(std::declval<const T&>() + u) {
+            return value_ + u;
+        }
+        template <class U>
+        auto operator-(const U& u) const -> decltype(std::declval<const T&>() - u) {
+            return value_ - u;
+        }
+
+      private:
+        T value_;
+        GameObject* owner_;
+    };
+
     // Transform. Local values are relative to the parent.
-    Vec3 local_position{};
-    Quat local_rotation{};
-    Vec3 local_scale{1, 1, 1};
-    Mat4 local_matrix() const { return Mat4::trs(local_position, local_rotation, local_scale); }
-    Mat4 world_matrix() const;
+    Local<Vec3> local_position{this, Vec3{}};
+    Local<Quat> local_rotation{this, Quat{}};
+    Local<Vec3> local_scale{this, Vec3{1, 1, 1}};
+    const Mat4& local_matrix() const;
+    const Mat4& world_matrix() const;
     Vec3 position() const;
     void set_position(Vec3 p);
     Quat rotation() const;
@@ -61,7 +101,7 @@ class GameObject {
     Vec3 right() const { return rotation() * Vec3::right(); }
     Vec3 up() const { return rotation() * Vec3::up(); }
     Vec3 euler_angles() const { return rotation().euler_angles(); }
-    void rotate(Vec3 euler_deg) { local_rotation = local_rotation * Quat::euler(euler_deg); }
+    void rotate(Vec3 euler_deg) { local_rotation = local_rotation.get() * Quat::euler(euler_deg); }
     void look_at(Vec3 target) { set_rotation(Quat::look_rotation(target - position())); }
 
     // Components.
@@ -115,8 +155,34 @@ class GameObject {
   private:
     friend class Runtime;
     friend class Behaviour;
+    friend class PhysicsWorld;
     void attach(std::unique_ptr<Behaviour> c);
     void refresh_active(bool parent_active);
+    void local_changed();
+    // This object and its subtree moved (a local value or a parent changed).
+    void moved();
+
+    // World values computed since the last move; each the same formula as a fresh read.
+    enum Cached : std::uint8_t {
+        kLocal = 1,
+        kWorld = 2,
+        kInverse = 4,
+        kPosition = 8,
+        kRotation = 16,
+        kScale = 32,
+    };
+    mutable Mat4 local_;
+    mutable Mat4 world_;
+    mutable Mat4 world_inverse_;
+    mutable Quat world_rotation_;
+    mutable Vec3 world_position_;
+    mutable Vec3 world_scale_;
+    mutable std::uint8_t cached_ = 0;
+    // Physics entries that read this object's pose; while some do, a move puts the object
+    // on the physics world's list of what to sync (once until it is synced). Ahead of the
+    // components: their destructors leave the world through it.
+    std::uint16_t physics_refs_ = 0;
+    bool physics_moved_ = false;
 
     Runtime& runtime_;
     std::shared_ptr<const void> life_ = std::make_shared<char>(0);

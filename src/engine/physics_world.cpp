@@ -73,6 +73,7 @@ struct Entry {
     Motion motion;
     btTransform last = btTransform::getIdentity();  // pose last synced with the object
     bool dirty = false;                             // a body whose colliders changed
+    std::uint64_t order = 0;                        // when it entered: entries stay in this order
 
     GameObject& owner() const { return kind == Kind::Body ? rigid->object() : collider->object(); }
     bool trigger() const { return kind == Kind::Trigger; }
@@ -94,6 +95,11 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     std::vector<Collider*> pending_colliders;
     std::vector<RigidBody*> pending_bodies;
     std::uint32_t collide[32];
+    // Whose pose each entry reads, and which of those objects moved since the last sync.
+    std::unordered_map<const GameObject*, std::vector<Entry*>> readers;
+    std::vector<GameObject*> moved;
+    std::vector<Entry*> to_sync;
+    std::uint64_t next_order = 0;
 
     Impl() {
         std::fill(std::begin(collide), std::end(collide), ~0u);
@@ -127,7 +133,17 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     void add_entry(std::unique_ptr<Entry> e) {
         e->object->setUserPointer(e.get());
         world.addRigidBody(e->object.get(), 1, -1);
+        e->order = next_order++;
+        GameObject& o = e->owner();
+        readers[&o].push_back(e.get());
+        ++o.physics_refs_;
         entries.push_back(std::move(e));
+    }
+
+    void forget_moved(GameObject& o) {
+        if (!o.physics_moved_) return;
+        o.physics_moved_ = false;
+        std::erase(moved, &o);
     }
 
     void drop_overlaps(Entry* e) {
@@ -138,6 +154,14 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     void remove_entry(Entry* e) {
         world.removeRigidBody(e->object.get());
         drop_overlaps(e);
+        // The owner is still whole here, also from a component's destructor: its components
+        // go before the fields this touches.
+        GameObject& o = e->owner();
+        if (auto it = readers.find(&o); it != readers.end()) {
+            std::erase(it->second, e);
+            if (it->second.empty()) readers.erase(it);
+        }
+        if (--o.physics_refs_ == 0) forget_moved(o);
         std::erase_if(entries, [e](const auto& p) { return p.get() == e; });
     }
 
@@ -254,11 +278,22 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         return it == bodies.end() ? nullptr : it->second;
     }
 
-    // Before a step: bring Bullet up to date with objects the game moved.
+    // Before a step: bring Bullet up to date with objects the game moved. Only entries
+    // whose object moved are looked at, in the order they entered as ever: Bullet's
+    // broadphase tree takes its shape from the order of its updates.
     void sync_in() {
         for (auto& [rb, e] : bodies)
             if (e->dirty) build_body(*e);
-        for (auto& e : entries) {
+        to_sync.clear();
+        for (GameObject* o : moved) {
+            o->physics_moved_ = false;
+            if (auto it = readers.find(o); it != readers.end())
+                to_sync.insert(to_sync.end(), it->second.begin(), it->second.end());
+        }
+        moved.clear();
+        std::sort(to_sync.begin(), to_sync.end(),
+                  [](const Entry* a, const Entry* b) { return a->order < b->order; });
+        for (Entry* e : to_sync) {
             if (e->kind == Entry::Kind::Body) {
                 const btTransform now = pose_of(e->rigid->object());
                 if (e->rigid->is_kinematic()) {
@@ -449,6 +484,14 @@ void PhysicsWorld::forget_body(RigidBody& rb) {
     rb.body_ = nullptr;
     rb.body_life_.reset();
     impl_->remove_entry(e);
+}
+
+void PhysicsWorld::note_moved(GameObject& o) {
+    impl_->moved.push_back(&o);
+}
+
+void PhysicsWorld::forget_moved(GameObject& o) {
+    impl_->forget_moved(o);
 }
 
 void PhysicsWorld::step(float dt) {

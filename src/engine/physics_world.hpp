@@ -85,6 +85,10 @@ class PhysicsWorld {
     void forget_collider(Collider& c);  // from destructors
     void forget_body(RigidBody& b);
 
+    // Called by objects: one whose pose some entry reads has moved (or is going away).
+    void note_moved(GameObject& o);
+    void forget_moved(GameObject& o);
+
   private:
     void enter_collider(Collider& c);
     void enter_body(RigidBody& b);

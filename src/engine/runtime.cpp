@@ -285,9 +285,11 @@ void Runtime::collect_destroyed() {
     std::erase_if(pending_starts_, gone);
     for (auto* list : {&objects_, &staged_objects_}) {
         for (auto& o : *list) {
-            if (!o->destroy_pending_ && o->parent_ && o->parent_->destroy_pending_)
-                o->parent_ = nullptr;
             std::erase_if(o->children_, [](GameObject* c) { return c->destroy_pending_; });
+            if (!o->destroy_pending_ && o->parent_ && o->parent_->destroy_pending_) {
+                o->parent_ = nullptr;
+                o->moved();
+            }
         }
     }
     std::erase_if(objects_, [](auto& o) { return o->destroy_pending_; });
@@ -321,7 +323,10 @@ void Runtime::discard_staged() {
         for (auto& c : o->components_) scheduler_.forget(c.get());
     }
     for (auto& o : objects_)
-        if (o->parent_ && o->parent_->staged_) o->parent_ = nullptr;
+        if (o->parent_ && o->parent_->staged_) {
+            o->parent_ = nullptr;
+            o->moved();
+        }
     staged_objects_.clear();
 }
 

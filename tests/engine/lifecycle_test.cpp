@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 #include "support/test_runtime.hpp"
 
 namespace fl {
@@ -199,6 +202,84 @@ TEST(Transform, WorldAndLocalAgree) {
     EXPECT_NEAR(e.x, 10, 1e-3);
     EXPECT_NEAR(e.y, 20, 1e-3);
     EXPECT_NEAR(e.z, 30, 1e-3);
+}
+
+// World values are kept between moves: after each kind of change, what an object reads
+// must be what the chain of local values gives now, to the bit (the simulation depends on it).
+TEST(Transform, KeptWorldValuesFollowEveryChange) {
+    test::TestRuntime t;
+    GameObject* root = t->create("root");
+    GameObject* mid = t->create("mid", root);
+    GameObject* leaf = t->create("leaf", mid);
+    GameObject* other = t->create("other");
+    root->local_position = {3, 1, -2};
+    root->local_rotation = Quat::euler(0, 30, 0);
+    mid->local_position = {0, 2, 5};
+    mid->local_scale = {2, 2, 2};
+    leaf->local_position = {1, 0, 0};
+    leaf->local_rotation = Quat::euler(10, 0, 0);
+    other->local_position = {-4, 0, 7};
+    other->local_rotation = Quat::euler(0, -70, 0);
+
+    auto fresh = [](const GameObject* o) {
+        Mat4 m = Mat4::trs(o->local_position, o->local_rotation, o->local_scale);
+        Quat q = o->local_rotation;
+        Vec3 s = o->local_scale;
+        for (const GameObject* p = o->parent(); p; p = p->parent()) {
+            m = Mat4::trs(p->local_position, p->local_rotation, p->local_scale) * m;
+            q = p->local_rotation * q;
+            s = s.scaled(p->local_scale);
+        }
+        return std::tuple{m, q, s, Vec3{m.at(0, 3), m.at(1, 3), m.at(2, 3)}};
+    };
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"root moves",
+         [&] {
+             root->local_position = {9, 0, 1};
+         }},
+        {"root turns",
+         [&] {
+             root->rotate({0, 45, 0});
+         }},
+        {"mid grows",
+         [&] {
+             mid->local_scale = {1, 3, 1};
+         }},
+        {"leaf placed in world",
+         [&] {
+             leaf->set_position({5, 5, 5});
+         }},
+        {"mid turned in world", [&] { mid->set_rotation(Quat::euler(0, 0, 20)); }},
+        {"leaf moves to another parent", [&] { leaf->set_parent(other); }},
+        {"mid moves to another parent, keeping its place", [&] { mid->set_parent(other, true); }},
+        {"other turns", [&] { other->local_rotation = Quat::euler(5, 5, 5); }},
+        {"leaf's grandparent changes",
+         [&] {
+             leaf->set_parent(mid);
+             leaf->position();  // read once under the old grandparent
+             mid->set_parent(root);
+         }},
+    };
+    for (const auto& c : changes) {
+        for (GameObject* o : {root, leaf, other}) o->position(), o->rotation(), o->lossy_scale();
+        c.apply();
+        for (GameObject* o : {root, leaf, other}) {
+            auto [m, q, s, at] = fresh(o);
+            EXPECT_EQ(o->world_matrix().m, m.m) << c.change << ": " << o->name;
+            EXPECT_EQ(o->rotation(), q) << c.change << ": " << o->name;
+            EXPECT_EQ(o->lossy_scale(), s) << c.change << ": " << o->name;
+            if (o->parent()) {
+                EXPECT_EQ(o->position(),
+                          o->parent()->world_matrix().transform_point(o->local_position))
+                    << c.change;
+            }
+            EXPECT_NEAR(distance(o->position(), at), 0, 1e-4f) << c.change << ": " << o->name;
+        }
+    }
+    EXPECT_EQ(leaf->parent()->parent(), root);
 }
 
 }  // namespace

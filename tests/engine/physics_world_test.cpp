@@ -203,6 +203,56 @@ TEST_F(PhysicsScene, SwitchedOffOrDestroyedObjectsLeaveTheWorld) {
     EXPECT_LT(crate->position().y, -2.0f);
 }
 
+// Scenery is synced with the physics only when it moves: moving an object, or any object
+// above it, must still take its colliders along, and a collider whose object was moved and
+// then went away must not be looked for.
+TEST_F(PhysicsScene, CollidersFollowTheirObjectsAndParentsWhenMoved) {
+    GameObject* street = t->create("street");
+    GameObject* wall = box("wall", {0, 0, 5}, {4, 4, 1});
+    wall->set_parent(street);
+    GameObject* zone = box("zone", {0, 0, 20}, {2, 2, 2}, true);
+    zone->set_parent(street);
+    GameObject* b = ball("ball", {10, 0, 10}, {0, 0, 0});
+    PhysicsWorld& w = t->physics();
+    steps(2);
+    ASSERT_TRUE(w.raycast({0, 0, 0}, {0, 0, 1}));
+
+    street->local_position = {0, 0, 10};  // the parent moves: the wall is now at z 15
+    steps(1);
+    auto hit = w.raycast({0, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, wall);
+    EXPECT_NEAR(hit->distance, 14.5f, 1e-3f);
+
+    street->local_rotation = Quat::euler(0, 90, 0);  // turned: the wall stands at (5, 0, 10)
+    steps(1);
+    hit = w.raycast({0, 0, 10}, {1, 0, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, wall);
+    EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+    EXPECT_FALSE(w.raycast({0, 0, 0}, {0, 0, 1}));
+
+    // The trigger, carried onto the resting ball by its parent, reports the entry.
+    street->local_rotation = Quat{};
+    street->local_position = {10, 0, -10};
+    steps(2);
+    EXPECT_NE(std::find(log.begin(), log.end(), "zone<ball"), log.end());
+
+    // Moved, then destroyed or switched off before the next step.
+    wall->set_position({0, 0, 3});
+    t->destroy(wall);
+    zone->local_position = {0, 0, 1};
+    zone->set_active(false);
+    steps(2);
+    EXPECT_FALSE(w.raycast({0, 0, 0}, {0, 0, 1}, 100, kAllLayers, true));
+    zone->set_active(true);
+    steps(1);
+    hit = w.raycast({-10, 0, -9}, {1, 0, 0}, 100, kAllLayers, true);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, zone);
+    (void)b;
+}
+
 TEST_F(PhysicsScene, NothingMovesWhilePaused) {
     GameObject* b = ball("ball", {0, 0, 0}, {0, 0, 5});
     steps(10);

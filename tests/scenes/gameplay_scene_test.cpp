@@ -335,7 +335,8 @@ TEST_F(GameplayScene, AutoplayGivesUpClearlyWhenTheZoneCannotBeEntered) {
     std::vector<nlohmann::ordered_json> events;
     t->set_event_sink([&](const nlohmann::ordered_json& e) { events.push_back(e); });
     start(7);
-    t->find_with_tag("DROP")->local_position.y += 40;
+    GameObject* drop = t->find_with_tag("DROP");
+    drop->local_position = drop->local_position + Vec3{0, 40, 0};
     LevelAutoplay bot(*t, true);
     t->add_frame_hook([&] { bot.tick(); });
     for (int i = 0; i < 60 * 120 && !t->quitting(); ++i) t->frame(kStep);
