@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "analytics/analytics_service.hpp"
@@ -56,7 +57,16 @@ TEST_F(AnalyticsInGameplay, PausePanelAndLeavingTheLevelFromIt) {
     }
 }
 
-using AnalyticsInMenu = testing::MenuFixture;
+struct AnalyticsInMenu : testing::MenuFixture {
+    // The event log's messages, without their time stamps.
+    std::vector<std::string> read_event_log() const {
+        std::vector<std::string> out;
+        std::ifstream in(dir_ / "EventLog.txt");
+        for (std::string l; std::getline(in, l);)
+            if (auto at = l.find(" - "); at != std::string::npos) out.push_back(l.substr(at + 3));
+        return out;
+    }
+};
 
 TEST_F(AnalyticsInMenu, ExitPanelOpensAndCloses) {
     open("mainmenu");
@@ -66,6 +76,38 @@ TEST_F(AnalyticsInMenu, ExitPanelOpensAndCloses) {
     press("no");
     EXPECT_THAT(seen.names, ElementsAre("MainMenu_Screen_Closed", "MainMenu_Exit_Panel_Opened",
                                         "MainMenu_Screen_Opened", "MainMenu_Exit_Panel_Closed"));
+}
+
+// First run: the splash holds the service, which has answered by the time the consent
+// panel shows; declining is the quit button.
+TEST_F(AnalyticsInMenu, SplashConsentPanelAndItsQuitButton) {
+    open("Splash");
+    ASSERT_NE(AnalyticsService::Instance, nullptr);
+    std::vector<std::string> names;
+    AnalyticsService::Instance->sdk()->set_observer(
+        [&names](const EventRecord& e) { names.push_back(e.event); });
+    press("GameQuit");
+    frames(1);
+    AnalyticsService::Instance->sdk()->set_observer(nullptr);
+    EXPECT_THAT(names, ElementsAre("UserConsent_Panel_No_BtnClick"));
+    const auto log = read_event_log();
+    EXPECT_THAT(log, ::testing::Contains("UserConsent_Panel_Opened"));
+}
+
+// The other consent screen: its panel shows after the loading panel, accepting opens the
+// menu.
+TEST_F(AnalyticsInMenu, ConsentScreenPanelAndAccept) {
+    AnalyticsService::shared(*rt);
+    frames(1);
+    open("Consent");
+    Seen seen;
+    seen.watch();
+    seconds(3.5);
+    press("accept");
+    frames(2);
+    EXPECT_THAT(seen.names,
+                ElementsAre("UserConsent_Panel_Opened", "UserConsent_Panel_Yes_BtnClick",
+                            "UserConsent_Panel_Closed", "MainMenu_Screen_Opened"));
 }
 
 }  // namespace
