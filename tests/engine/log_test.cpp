@@ -45,18 +45,21 @@ TEST(Log, SinksSeeEveryLineOneAtATimeFromManyThreads) {
     std::atomic<int> late_calls{0};
     std::atomic<bool> removed{false};
     std::atomic<bool> called_after_remove{false};
+    std::atomic<bool> workers_done{false};
     std::thread churn([&] {
         int id = log.add_sink([&](LogLevel, const std::string&) {
             ++late_calls;
             if (removed) called_after_remove = true;
         });
-        while (late_calls < 10) std::this_thread::yield();
+        // On a loaded machine the workers may finish before this sink hears ten lines.
+        while (late_calls < 10 && !workers_done) std::this_thread::yield();
         log.remove_sink(id);
         removed = true;
     });
     from_threads([&](int t, int i) {
         log.warning("worker " + std::to_string(t) + " line " + std::to_string(i));
     });
+    workers_done = true;
     churn.join();
 
     EXPECT_FALSE(sink.overlapped);
