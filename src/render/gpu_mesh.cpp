@@ -77,4 +77,9 @@ void GpuMesh::draw() const {
     gl.DrawElements(GL_TRIANGLES, index_count_, GL_UNSIGNED_INT, nullptr);
 }
 
+void GpuMesh::draw_instanced(int count) const {
+    if (index_count_ == 0 || count <= 0) return;
+    gl.DrawElementsInstanced(GL_TRIANGLES, index_count_, GL_UNSIGNED_INT, nullptr, count);
+}
+
 }  // namespace fl::render

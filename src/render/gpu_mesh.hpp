@@ -20,6 +20,10 @@ class GpuMesh {
 
     void upload(const MeshData& data);
     void draw() const;
+    /// Draws `count` copies; the caller has bound the mesh's vertex array and pointed its
+    /// per-copy attributes at the copies' data.
+    void draw_instanced(int count) const;
+    std::uint32_t vertex_array() const { return vao_; }
     std::int32_t index_count() const { return index_count_; }
     Vec3 bounds_min() const { return min_; }
     Vec3 bounds_max() const { return max_; }

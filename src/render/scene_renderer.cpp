@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 #include "render/gl_functions.hpp"
@@ -14,33 +15,46 @@ const char* kLitVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
-uniform mat4 u_model;
-uniform mat4 u_normal_matrix;
+// Per copy: model matrix, normal matrix, colour, object scale and tile, emission.
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+layout(location = 7) in vec4 i_normal0;
+layout(location = 8) in vec4 i_normal1;
+layout(location = 9) in vec4 i_normal2;
+layout(location = 10) in vec4 i_color;
+layout(location = 11) in vec4 i_scale_tile;
+layout(location = 12) in vec4 i_extra;
 uniform mat4 u_view_projection;
 uniform mat4 u_light_matrix;
 uniform vec4 u_uv_transform;
 uniform int u_uv_mode;
-uniform vec3 u_object_scale;
-uniform float u_tile;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_light_space;
+flat out vec4 v_color;
+flat out float v_emission;
 void main() {
-    vec4 world = u_model * vec4(a_position, 1.0);
+    mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+    vec4 world = model * vec4(a_position, 1.0);
     v_world = world.xyz;
-    v_normal = mat3(u_normal_matrix) * a_normal;
+    v_normal = mat3(i_normal0.xyz, i_normal1.xyz, i_normal2.xyz) * a_normal;
     vec2 uv = a_uv;
+    vec3 object_scale = i_scale_tile.xyz;
     if (u_uv_mode == 1) {
         // Box projection in the object's axes, in metres.
-        vec3 p = a_position * u_object_scale / u_tile;
+        vec3 p = a_position * object_scale / i_scale_tile.w;
         vec3 n = abs(a_normal);
         uv = n.y > 0.5 ? p.xz : (n.x > 0.5 ? vec2(p.z, -p.y) : vec2(p.x, -p.y));
     } else if (u_uv_mode == 2) {
-        uv = vec2(a_position.x + 0.5, a_position.z * u_object_scale.z / max(u_object_scale.x, 0.001));
+        uv = vec2(a_position.x + 0.5, a_position.z * object_scale.z / max(object_scale.x, 0.001));
     }
     v_uv = uv * u_uv_transform.xy + u_uv_transform.zw;
     v_light_space = u_light_matrix * world;
+    v_color = i_color;
+    v_emission = i_extra.x;
     gl_Position = u_view_projection * world;
 }
 )";
@@ -50,9 +64,10 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_light_space;
+flat in vec4 v_color;
+flat in float v_emission;
 uniform sampler2D u_texture;
 uniform sampler2DShadow u_shadow_map;
-uniform vec4 u_color;
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 uniform vec3 u_sky;
@@ -60,7 +75,6 @@ uniform vec3 u_ground;
 uniform vec3 u_fog_color;
 uniform float u_fog_density;
 uniform vec3 u_camera;
-uniform float u_emission;
 uniform int u_shadows;
 layout(location = 0) out vec4 o_color;
 
@@ -75,7 +89,7 @@ float shadow_factor(vec3 n) {
 }
 
 void main() {
-    vec4 base = texture(u_texture, v_uv) * u_color;
+    vec4 base = texture(u_texture, v_uv) * v_color;
     vec3 n = normalize(v_normal);
     // Two-sided: light the side that faces the viewer, whatever the winding of the mesh.
     if (dot(n, u_camera - v_world) < 0.0) n = -n;
@@ -85,19 +99,26 @@ void main() {
     // Cheap contact darkening: surfaces close to the street get less sky.
     float near_ground = clamp(v_world.y * 0.45 + 0.55, 0.55, 1.0);
     vec3 lit = base.rgb * (ambient * near_ground + u_light_color * diffuse);
-    vec3 rgb = mix(lit, base.rgb, u_emission);
+    vec3 rgb = mix(lit, base.rgb, v_emission);
     float dist = distance(v_world, u_camera);
     float fd = dist * u_fog_density;
     float fog = 1.0 - exp(-fd * fd);
-    rgb = mix(rgb, u_fog_color, fog * (1.0 - u_emission * 0.5));
+    rgb = mix(rgb, u_fog_color, fog * (1.0 - v_emission * 0.5));
     o_color = vec4(rgb, base.a);
 }
 )";
 
 const char* kDepthVertex = R"(
 layout(location = 0) in vec3 a_position;
-uniform mat4 u_mvp;
-void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+uniform mat4 u_light_matrix;
+void main() {
+    gl_Position = u_light_matrix * mat4(i_model0, i_model1, i_model2, i_model3) *
+                  vec4(a_position, 1.0);
+}
 )";
 
 const char* kDepthFragment = R"(
@@ -109,6 +130,7 @@ void main() { o_color = vec4(1.0); }
 
 SceneRenderer::~SceneRenderer() {
     if (!gl.loaded()) return;
+    if (instance_buffer_ != 0) gl.DeleteBuffers(1, &instance_buffer_);
     if (shadow_fbo_ != 0) gl.DeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_texture_ != 0) gl.DeleteTextures(1, &shadow_texture_);
 }
@@ -118,6 +140,7 @@ bool SceneRenderer::init(ShaderProgram::Dialect dialect, int shadow_map_size, st
     if (!depth_.build(kDepthVertex, kDepthFragment, dialect, error)) return false;
     const std::uint8_t white[4] = {255, 255, 255, 255};
     white_.create(1, 1, 4, white, false, true);
+    gl.GenBuffers(1, &instance_buffer_);
 
     shadow_size_ = shadow_map_size;
     if (shadow_size_ > 0) {
@@ -214,13 +237,19 @@ void SceneRenderer::render_shadow_map(const View& view, const Lighting& lighting
     gl.Enable(GL_POLYGON_OFFSET_FILL);
     gl.PolygonOffset(1.5f, 2.0f);
     depth_.use();
-    for (const auto& item : items) {
+    depth_.set("u_light_matrix", light_matrix_);
+    order_.clear();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
         if (!item.cast_shadow || item.mesh == nullptr || item.color[3] < 0.5f) continue;
         if (flat(item) || !visible(light_matrix_, item)) continue;
-        depth_.set("u_mvp", light_matrix_ * item.model);
-        item.mesh->draw();
-        ++draw_calls_;
+        order_.push_back(i);
     }
+    // Depth only: every copy of a mesh in one draw.
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::size_t a, std::size_t b) { return items[a].mesh < items[b].mesh; });
+    draw_runs(
+        items, [](const Item& a, const Item& b) { return a.mesh == b.mesh; }, [](const Item&) {});
     gl.Disable(GL_POLYGON_OFFSET_FILL);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -263,13 +292,35 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
             opaque_.push_back(i);
         }
     }
-    // Opaque front to back: overdraw is what costs on a software rasteriser.
     for (std::size_t i : opaque_) {
         Vec3 c = items[i].model.transform_point({0, 0, 0});
         depth_keys_[i] = (c - view.position).dot(c - view.position);
     }
-    std::sort(opaque_.begin(), opaque_.end(),
-              [&](std::size_t a, std::size_t b) { return depth_keys_[a] < depth_keys_[b]; });
+    // Opaque: the copies of one mesh in one material go in one draw, nearest first, and the
+    // draws go front to back by their nearest copy: overdraw is what costs on a software
+    // rasteriser, and the draw calls are what cost the driver.
+    std::sort(opaque_.begin(), opaque_.end(), [&](std::size_t a, std::size_t b) {
+        const Item &x = items[a], &y = items[b];
+        if (x.mesh != y.mesh) return x.mesh < y.mesh;
+        if (x.texture != y.texture) return x.texture < y.texture;
+        if (x.uv != y.uv) return x.uv < y.uv;
+        if (depth_keys_[a] != depth_keys_[b]) return depth_keys_[a] < depth_keys_[b];
+        return a < b;
+    });
+    runs_.clear();
+    for (std::size_t k = 0; k < opaque_.size();) {
+        std::size_t e = k + 1;
+        while (e < opaque_.size() && same_draw(items[opaque_[k]], items[opaque_[e]])) ++e;
+        runs_.push_back({k, e});
+        k = e;
+    }
+    std::stable_sort(runs_.begin(), runs_.end(), [&](const Run& a, const Run& b) {
+        return depth_keys_[opaque_[a.first]] < depth_keys_[opaque_[b.first]];
+    });
+    order_.clear();
+    for (const Run& r : runs_)
+        order_.insert(order_.end(), opaque_.begin() + std::ptrdiff_t(r.first),
+                      opaque_.begin() + std::ptrdiff_t(r.last));
     std::sort(transparent_.begin(), transparent_.end(),
               [&](std::size_t a, std::size_t b) { return depth_keys_[a] > depth_keys_[b]; });
 
@@ -295,36 +346,79 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
     gl.Disable(GL_BLEND);
     gl.DepthMask(GL_TRUE);
     const Texture* bound = nullptr;
-    auto draw = [&](const Item& item) {
+    auto material = [&](const Item& item) {
         const Texture* tex = item.texture != nullptr ? item.texture : &white_;
         if (tex != bound) {
             tex->bind(0);
             bound = tex;
         }
-        lit_.set("u_model", item.model);
-        lit_.set("u_normal_matrix", item.model.inverse().transposed());
         lit_.set("u_uv_mode", static_cast<int>(item.uv));
-        if (item.uv != Item::Uv::Mesh) {
-            lit_.set("u_object_scale", item.object_scale);
-            lit_.set("u_tile", item.tile);
-        }
-        lit_.set("u_color", item.color[0], item.color[1], item.color[2], item.color[3]);
         lit_.set("u_uv_transform", item.uv_scale[0], item.uv_scale[1], item.uv_offset[0],
                  item.uv_offset[1]);
-        lit_.set("u_emission", item.emission);
-        item.mesh->draw();
-        ++draw_calls_;
     };
-    for (std::size_t i : opaque_) draw(items[i]);
+    draw_runs(items, same_draw, material);
     if (!transparent_.empty()) {
         gl.Enable(GL_BLEND);
         gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         gl.DepthMask(GL_FALSE);
-        for (std::size_t i : transparent_) draw(items[i]);
+        // Back to front as they are; only neighbours in that order share a draw.
+        order_ = transparent_;
+        draw_runs(items, same_draw, material);
         gl.DepthMask(GL_TRUE);
         gl.Disable(GL_BLEND);
     }
     gl.BindVertexArray(0);
+}
+
+bool SceneRenderer::same_draw(const Item& a, const Item& b) {
+    return a.mesh == b.mesh && a.texture == b.texture && a.uv == b.uv &&
+           a.uv_scale[0] == b.uv_scale[0] && a.uv_scale[1] == b.uv_scale[1] &&
+           a.uv_offset[0] == b.uv_offset[0] && a.uv_offset[1] == b.uv_offset[1];
+}
+
+void SceneRenderer::draw_runs(const std::vector<Item>& items,
+                              bool (*same)(const Item&, const Item&),
+                              const std::function<void(const Item&)>& material) {
+    if (order_.empty()) return;
+    instances_.resize(order_.size());
+    for (std::size_t k = 0; k < order_.size(); ++k) {
+        const Item& item = items[order_[k]];
+        Instance& in = instances_[k];
+        std::copy(item.model.m.begin(), item.model.m.end(), in.model);
+        const Mat4 normal = item.model.inverse().transposed();
+        for (int c = 0; c < 3; ++c) {
+            for (int r = 0; r < 3; ++r) in.normal[c * 4 + r] = normal.at(r, c);
+            in.normal[c * 4 + 3] = 0;
+        }
+        std::copy(item.color, item.color + 4, in.color);
+        in.scale_tile[0] = item.object_scale.x;
+        in.scale_tile[1] = item.object_scale.y;
+        in.scale_tile[2] = item.object_scale.z;
+        in.scale_tile[3] = item.tile;
+        in.extra[0] = item.emission;
+        in.extra[1] = in.extra[2] = in.extra[3] = 0;
+    }
+    gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                  instances_.data(), GL_STREAM_DRAW);
+    for (std::size_t k = 0; k < order_.size();) {
+        const Item& first = items[order_[k]];
+        std::size_t e = k + 1;
+        while (e < order_.size() && same(first, items[order_[e]])) ++e;
+        material(first);
+        gl.BindVertexArray(first.mesh->vertex_array());
+        gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
+        constexpr auto stride = static_cast<GLsizei>(sizeof(Instance));
+        for (GLuint a = 0; a < kInstanceVec4s; ++a) {
+            gl.EnableVertexAttribArray(kFirstInstanceAttribute + a);
+            gl.VertexAttribPointer(kFirstInstanceAttribute + a, 4, GL_FLOAT, GL_FALSE, stride,
+                                   reinterpret_cast<const void*>(k * sizeof(Instance) + a * 16));
+            gl.VertexAttribDivisor(kFirstInstanceAttribute + a, 1);
+        }
+        first.mesh->draw_instanced(static_cast<int>(e - k));
+        ++draw_calls_;
+        k = e;
+    }
 }
 
 }  // namespace fl::render

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,25 @@ class SceneRenderer {
                            const std::vector<Item>& items);
     bool visible(const Mat4& view_projection, const Item& item) const;
     static bool flat(const Item& item);
+    static bool same_draw(const Item& a, const Item& b);
+    /// Draws the items of `order_`: each run of neighbours that `same` joins is one
+    /// instanced draw, after `material` has set what the run shares.
+    void draw_runs(const std::vector<Item>& items, bool (*same)(const Item&, const Item&),
+                   const std::function<void(const Item&)>& material);
+
+    // What each copy of a mesh in an instanced draw gets, as ten vec4 attributes.
+    struct Instance {
+        float model[16];
+        float normal[12];  // three columns, w unused
+        float color[4];
+        float scale_tile[4];
+        float extra[4];  // x: emission
+    };
+    static constexpr unsigned kFirstInstanceAttribute = 3;
+    static constexpr unsigned kInstanceVec4s = sizeof(Instance) / 16;
+    struct Run {
+        std::size_t first, last;
+    };
 
     ShaderProgram lit_;
     ShaderProgram depth_;
@@ -77,7 +97,10 @@ class SceneRenderer {
     int shadow_size_ = 0;
     Mat4 light_matrix_;
     int draw_calls_ = 0;
-    std::vector<std::size_t> opaque_, transparent_;
+    std::uint32_t instance_buffer_ = 0;
+    std::vector<std::size_t> opaque_, transparent_, order_;
+    std::vector<Run> runs_;
+    std::vector<Instance> instances_;
     std::vector<float> depth_keys_;
 };
 

@@ -80,6 +80,54 @@ TEST_F(SceneRendererTest, LitBoxOnGroundCastsShadow) {
     EXPECT_GT(sky[2], sky[0]) << "clear colour is sky blue";
 }
 
+// A row of boxes in one material, each its own colour, and a see-through pane in front:
+// the boxes are one draw (and one into the shadow map), yet every box keeps its colour.
+TEST_F(SceneRendererTest, CopiesOfAMeshDrawTogetherInTheirOwnColours) {
+    SceneRenderer scene;
+    std::string error;
+    ASSERT_TRUE(scene.init(ShaderProgram::Dialect::Desktop, 512, error)) << error;
+    GpuMesh box(MeshData::box());
+    std::vector<SceneRenderer::Item> items;
+    for (int i = 0; i < 8; ++i) {
+        SceneRenderer::Item it;
+        it.mesh = &box;
+        it.model = Mat4::translation({float(i - 4) * 1.5f + 0.75f, 0.5f, 0});
+        it.color[0] = i % 2 == 0 ? 1.0f : 0.05f;  // red, blue, red, ...
+        it.color[1] = 0.05f;
+        it.color[2] = i % 2 == 0 ? 0.05f : 1.0f;
+        items.push_back(it);
+    }
+    SceneRenderer::Item pane;
+    pane.mesh = &box;
+    pane.model = Mat4::translation({0, 2.5f, 3}) * Mat4::scale({1, 1, 0.1f});
+    pane.color[3] = 0.5f;
+    pane.cast_shadow = false;
+    items.push_back(pane);
+
+    SceneRenderer::View view;
+    view.position = {0, 1.5f, 8};
+    view.view = Mat4::look_at(view.position, {0, 0.5f, 0}, {0, 1, 0});
+    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 100);
+    view.viewport[2] = width;
+    view.viewport[3] = height;
+    scene.render(view, SceneRenderer::Lighting{}, items);
+    EXPECT_EQ(scene.draw_calls(), 3) << "shadow map, the boxes, the pane";
+    auto shot = grab();
+    auto at = [&](Vec3 world) {
+        Vec3 ndc = (view.projection * view.view).project(world);
+        int x = static_cast<int>((ndc.x * 0.5f + 0.5f) * float(width));
+        int y = static_cast<int>((0.5f - ndc.y * 0.5f) * float(height));
+        return shot.pixel(x, y);
+    };
+    for (int i = 0; i < 8; ++i) {
+        const auto* p = at({float(i - 4) * 1.5f + 0.75f, 0.5f, 0.5f});
+        if (i % 2 == 0)
+            EXPECT_GT(p[0], p[2] + 40) << "box " << i << " is red";
+        else
+            EXPECT_GT(p[2], p[0] + 40) << "box " << i << " is blue";
+    }
+}
+
 TEST_F(SceneRendererTest, UiTextAndPanelsDraw) {
     UiBatcher ui;
     TextPainter text;
