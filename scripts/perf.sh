@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Counts what the game costs where counting beats timing, prints it as one JSON line and
+# fails when a figure is over its budget (the goal plus 20 %):
+#   headless_instr_per_frame  instructions of one steady gameplay frame (callgrind, headless,
+#                             level 1 driven by the bot, frames 601..1800)
+#   draw_calls, meshes        of a driving frame in a 1280x720 window (frame 600 of the same)
+#   menu_start_instr          instructions from start to the first main-menu frame, in a
+#                             window, muted (callgrind, every thread)
+# Usage: scripts/perf.sh [BUILD_DIR]   (default build/; needs valgrind and, without a
+# display, xvfb-run)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+game="$build/fareline"
+[ -x "$game" ] || { echo "perf.sh: no $game; build first" >&2; exit 2; }
+command -v valgrind >/dev/null || { echo "perf.sh: valgrind is missing" >&2; exit 2; }
+
+# Budgets: the goal and 20 % on top. Figures marked 0 are reported and not yet enforced.
+budget_draw_calls=120          # goal < 100
+budget_menu_start_instr=0      # set from the first figure that meets the start-up goal
+budget_headless_instr=0        # goal < 150 k; waits for the runtime's own work
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+window() {
+    if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+        xvfb-run -a -s "-screen 0 1280x720x24" "$@"
+    else
+        "$@"
+    fi
+}
+
+level_one() {
+    local dir="$work/$1"
+    mkdir -p "$dir"
+    "$game" prefs set levelNumber 1 --data-dir "$dir" >/dev/null
+    echo "$dir"
+}
+
+instructions() {  # callgrind's total for the run of "$@"
+    local out="$work/cg.$RANDOM"
+    valgrind --tool=callgrind --callgrind-out-file="$out.%p" "$@" >/dev/null 2>&1 || true
+    cat "$out".* | awk '/^summary:/ {s += $2} END {print s + 0}'
+}
+
+# Steady headless frames: the difference of two runs of the same level leaves out loading.
+short=$(instructions "$game" --headless --scene Gameplay --autoplay --frames 600 \
+    --data-dir "$(level_one h600)")
+long=$(instructions "$game" --headless --scene Gameplay --autoplay --frames 1800 \
+    --data-dir "$(level_one h1800)")
+headless=$(((long - short) / 1200))
+
+bench=$(window "$game" --size 1280x720 --scene Gameplay --autoplay --bench-frames 600 --mute \
+    --data-dir "$(level_one bench)" 2>/dev/null | grep '"event":"bench"' || true)
+field() { echo "$bench" | sed -n "s/.*\"$1\":\([0-9]*\).*/\1/p"; }
+draw_calls=$(field draw_calls)
+meshes=$(field meshes)
+[ -n "$draw_calls" ] || { echo "perf.sh: the window benchmark printed nothing" >&2; exit 1; }
+
+menu_dir="$work/menu"
+mkdir -p "$menu_dir"
+# Two rasteriser threads, so the count does not hang on the machine's number of cores.
+export LP_NUM_THREADS=2
+menu=$(window valgrind --tool=callgrind \
+    --callgrind-out-file="$work/menu.%p" "$game" --scene mainmenu --frames 1 --mute \
+    --data-dir "$menu_dir" >/dev/null 2>&1 || true
+    cat "$work"/menu.* | awk '/^summary:/ {s += $2} END {print s + 0}')
+
+status=0
+over=()
+check() {  # name value budget
+    if [ "$3" -gt 0 ] && [ "$2" -gt "$3" ]; then
+        over+=("\"$1\"")
+        status=1
+    fi
+}
+check draw_calls "$draw_calls" "$budget_draw_calls"
+check menu_start_instr "$menu" "$budget_menu_start_instr"
+check headless_instr_per_frame "$headless" "$budget_headless_instr"
+
+printf '{"headless_instr_per_frame":%d,"draw_calls":%d,"meshes":%d,"menu_start_instr":%d,' \
+    "$headless" "$draw_calls" "$meshes" "$menu"
+printf '"budgets":{"headless_instr_per_frame":%d,"draw_calls":%d,"menu_start_instr":%d},' \
+    "$budget_headless_instr" "$budget_draw_calls" "$budget_menu_start_instr"
+printf '"over":[%s]}\n' "$(IFS=,; echo "${over[*]}")"
+exit $status
