@@ -20,6 +20,9 @@ class MeshRenderer : public Behaviour {
     std::vector<MaterialPtr> materials;  // shared assets unless made unique
     bool skinned = false;
     bool cast_shadows = true;
+    // Set by a scene builder on what never moves, switches or changes its look and no
+    // behaviour touches: the renderer may merge it with its neighbours for good.
+    bool batch_static = false;
 
     // The renderer's own copy of its first material (made on first use), like an instance.
     Material& material() {

@@ -66,6 +66,9 @@ void GpuMesh::upload(const MeshData& data) {
     gl.EnableVertexAttribArray(2);
     gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                            reinterpret_cast<const void*>(offsetof(MeshData::Vertex, u)));
+    gl.EnableVertexAttribArray(13);
+    gl.VertexAttribPointer(13, 4, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<const void*>(offsetof(MeshData::Vertex, r)));
     gl.BindVertexArray(0);
     index_count_ = static_cast<std::int32_t>(data.indices.size());
     data.bounds(min_, max_);

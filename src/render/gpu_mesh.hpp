@@ -7,7 +7,7 @@
 namespace fl::render {
 
 /// A mesh uploaded to the GPU: vertex array, vertex buffer and 32-bit index buffer.
-/// Attribute 0 position, 1 normal, 2 texture coordinate.
+/// Attribute 0 position, 1 normal, 2 texture coordinate, 13 colour.
 class GpuMesh {
   public:
     GpuMesh() = default;

@@ -15,6 +15,8 @@ class MeshData {
         float px, py, pz;
         float nx, ny, nz;
         float u, v;
+        // Multiplies the draw's colour: white but where merged parts keep their own.
+        float r = 1, g = 1, b = 1, a = 1;
     };
 
     std::vector<Vertex> vertices;

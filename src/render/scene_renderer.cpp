@@ -26,6 +26,7 @@ layout(location = 9) in vec4 i_normal2;
 layout(location = 10) in vec4 i_color;
 layout(location = 11) in vec4 i_scale_tile;
 layout(location = 12) in vec4 i_extra;
+layout(location = 13) in vec4 a_color;
 uniform mat4 u_view_projection;
 uniform mat4 u_light_matrix;
 uniform vec4 u_uv_transform;
@@ -53,7 +54,7 @@ void main() {
     }
     v_uv = uv * u_uv_transform.xy + u_uv_transform.zw;
     v_light_space = u_light_matrix * world;
-    v_color = i_color;
+    v_color = i_color * a_color;
     v_emission = i_extra.x;
     gl_Position = u_view_projection * world;
 }

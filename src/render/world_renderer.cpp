@@ -63,45 +63,72 @@ SceneRenderer::Lighting WorldRenderer::lighting(Runtime& runtime) const {
     return l;
 }
 
+bool WorldRenderer::make_item(MeshRenderer& r, SceneRenderer::Item& item) {
+    const GpuMesh* mesh = meshes_.get(r.mesh);
+    if (mesh == nullptr) return false;
+    item = SceneRenderer::Item{};
+    item.mesh = mesh;
+    const GameObject& o = r.object();
+    item.model = o.world_matrix();
+    item.cast_shadow = r.cast_shadows;
+    const Material* m = r.materials.empty() ? nullptr : r.materials[0].get();
+    if (m != nullptr) {
+        item.color[0] = m->color.r;
+        item.color[1] = m->color.g;
+        item.color[2] = m->color.b;
+        item.color[3] = m->color.a;
+        if (m->has_float("_Transparency")) {
+            float t = std::clamp(m->get_float("_Transparency"), 0.0f, 1.0f);
+            item.color[3] *= kFadedAlpha + (1 - kFadedAlpha) * t;
+        }
+        if (m->shader == "Unlit") item.emission = 1;
+        if (const auto* tex = textures_.material_texture(m->main_texture)) {
+            item.texture = &tex->texture;
+            item.tile = tex->tile;
+            item.uv = tex->mapping == TextureLibrary::Mapping::Tiled
+                          ? SceneRenderer::Item::Uv::Tiled
+                      : tex->mapping == TextureLibrary::Mapping::AcrossAlong
+                          ? SceneRenderer::Item::Uv::AcrossAlong
+                          : SceneRenderer::Item::Uv::Mesh;
+            if (item.uv != SceneRenderer::Item::Uv::Mesh) item.object_scale = o.lossy_scale();
+            // See-through texels need blending; an opaque-looking alpha keeps it sorted.
+            if (tex->alpha) item.color[3] = std::min(item.color[3], 0.998f);
+        }
+    } else {
+        item.color[0] = item.color[1] = item.color[2] = 0.8f;
+    }
+    return true;
+}
+
 void WorldRenderer::collect(Runtime& runtime) {
     items_.clear();
+    statics_.clear();
     for (MeshRenderer* r : runtime.find_components<MeshRenderer>()) {
         if (!r->enabled() || !r->mesh) continue;
-        const GpuMesh* mesh = meshes_.get(r->mesh);
-        if (mesh == nullptr) continue;
-        SceneRenderer::Item item;
-        item.mesh = mesh;
-        const GameObject& o = r->object();
-        item.model = o.world_matrix();
-        item.cast_shadow = r->cast_shadows;
-        const Material* m = r->materials.empty() ? nullptr : r->materials[0].get();
-        if (m != nullptr) {
-            item.color[0] = m->color.r;
-            item.color[1] = m->color.g;
-            item.color[2] = m->color.b;
-            item.color[3] = m->color.a;
-            if (m->has_float("_Transparency")) {
-                float t = std::clamp(m->get_float("_Transparency"), 0.0f, 1.0f);
-                item.color[3] *= kFadedAlpha + (1 - kFadedAlpha) * t;
-            }
-            if (m->shader == "Unlit") item.emission = 1;
-            if (const auto* tex = textures_.material_texture(m->main_texture)) {
-                item.texture = &tex->texture;
-                item.tile = tex->tile;
-                item.uv = tex->mapping == TextureLibrary::Mapping::Tiled
-                              ? SceneRenderer::Item::Uv::Tiled
-                          : tex->mapping == TextureLibrary::Mapping::AcrossAlong
-                              ? SceneRenderer::Item::Uv::AcrossAlong
-                              : SceneRenderer::Item::Uv::Mesh;
-                if (item.uv != SceneRenderer::Item::Uv::Mesh) item.object_scale = o.lossy_scale();
-                // See-through texels need blending; an opaque-looking alpha keeps it sorted.
-                if (tex->alpha) item.color[3] = std::min(item.color[3], 0.998f);
-            }
-        } else {
-            item.color[0] = item.color[1] = item.color[2] = 0.8f;
+        // Merged once, drawn from the batch from then on.
+        if (r->batch_static) {
+            statics_.push_back(r);
+            continue;
         }
-        items_.push_back(item);
+        SceneRenderer::Item item;
+        if (make_item(*r, item)) items_.push_back(item);
     }
+    if (statics_ != batched_) {
+        // A scene with parts that never change appeared (or went): merge them again.
+        std::vector<StaticBatch::Part> parts;
+        parts.reserve(statics_.size());
+        for (MeshRenderer* r : statics_) {
+            StaticBatch::Part part;
+            if (!make_item(*r, part.item)) continue;
+            part.mesh = r->mesh.get();
+            parts.push_back(part);
+        }
+        batch_.build(parts);
+        batched_ = statics_;
+        std::fprintf(stderr, "batch: %zu statics, %zu merged, %zu items\n", statics_.size(),
+                     batch_.merged_parts(), batch_.items().size());
+    }
+    items_.insert(items_.end(), batch_.items().begin(), batch_.items().end());
 }
 
 int WorldRenderer::draw(Runtime& runtime, int width, int height) {

@@ -5,11 +5,13 @@
 
 #include "render/mesh_cache.hpp"
 #include "render/scene_renderer.hpp"
+#include "render/static_batch.hpp"
 #include "render/texture_library.hpp"
 
 namespace fl {
 class Runtime;
 class Camera;
+class MeshRenderer;
 struct Mat4;
 }  // namespace fl
 
@@ -35,12 +37,15 @@ class WorldRenderer {
 
   private:
     void collect(Runtime& runtime);
+    bool make_item(MeshRenderer& r, SceneRenderer::Item& item);
     SceneRenderer::Lighting lighting(Runtime& runtime) const;
 
     SceneRenderer scene_;
     MeshCache meshes_;
     TextureLibrary textures_;
     std::vector<SceneRenderer::Item> items_;
+    StaticBatch batch_;
+    std::vector<MeshRenderer*> statics_, batched_;
     int frames_ = 0;
 };
 

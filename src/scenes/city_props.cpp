@@ -45,6 +45,12 @@ GameObject* CityProps::solid(Runtime& rt, GameObject* parent, const std::string&
     return o;
 }
 
+void CityProps::mark_static(GameObject* root) {
+    if (root == nullptr) return;
+    for (MeshRenderer* r : root->get_all<MeshRenderer>()) r->batch_static = true;
+    for (std::size_t i = 0; i < root->child_count(); ++i) mark_static(root->child(i));
+}
+
 GameObject* CityProps::group(Runtime& rt, GameObject* parent, const std::string& name,
                              Vec3 position, Quat rotation) {
     GameObject* o = rt.create(name, parent);

@@ -25,6 +25,9 @@ class CityProps {
     // The same with a static box collider of the prop's size.
     static GameObject* solid(Runtime& rt, GameObject* parent, const std::string& name,
                              Vec3 position, Vec3 scale, MaterialPtr mat, float yaw = 0);
+    // Lets the renderer merge every mesh under `root` for good: only for what never moves,
+    // switches or changes its look, and that no behaviour refers to.
+    static void mark_static(GameObject* root);
     // An empty object placed in its parent.
     static GameObject* group(Runtime& rt, GameObject* parent, const std::string& name,
                              Vec3 position = {}, Quat rotation = {});

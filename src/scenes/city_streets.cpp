@@ -140,6 +140,8 @@ GameObject* CityStreets::build(Runtime& rt, const CityLayout& city) {
         CityLandmark::build(rt, marks, lv.pickup.landmark);
         CityLandmark::build(rt, marks, lv.dropoff.landmark);
     }
+    // Nothing here moves or is ever switched; the levels' own objects live elsewhere.
+    CityProps::mark_static(root);
     return root;
 }
 

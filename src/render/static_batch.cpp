@@ -1,0 +1,128 @@
+#include "render/static_batch.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "engine/mesh.hpp"
+#include "render/mesh_cache.hpp"
+
+namespace fl::render {
+
+namespace {
+
+// Blocks of this size (metres) keep the merged meshes small enough to be culled.
+constexpr float kBlock = 300;
+
+using Item = SceneRenderer::Item;
+
+// Texture coordinates as the lit shader makes them from the object's own axes.
+void bake_uv(const Item& item, const MeshData::Vertex& v, float& u, float& w) {
+    u = v.u;
+    w = v.v;
+    const Vec3 s = item.object_scale;
+    if (item.uv == Item::Uv::Tiled) {
+        const Vec3 p{v.px * s.x / item.tile, v.py * s.y / item.tile, v.pz * s.z / item.tile};
+        const Vec3 n{std::fabs(v.nx), std::fabs(v.ny), std::fabs(v.nz)};
+        if (n.y > 0.5f) {
+            u = p.x;
+            w = p.z;
+        } else if (n.x > 0.5f) {
+            u = p.z;
+            w = -p.y;
+        } else {
+            u = p.x;
+            w = -p.y;
+        }
+    } else if (item.uv == Item::Uv::AcrossAlong) {
+        u = v.px + 0.5f;
+        w = v.pz * s.z / std::max(s.x, 0.001f);
+    }
+    u = u * item.uv_scale[0] + item.uv_offset[0];
+    w = w * item.uv_scale[1] + item.uv_offset[1];
+}
+
+bool flat(const Item& item) {
+    Vec3 lo = item.mesh->bounds_min(), hi = item.mesh->bounds_max();
+    float y_min = 1e30f, y_max = -1e30f;
+    for (int i = 0; i < 8; ++i) {
+        Vec3 p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        float y = item.model.transform_point(p).y;
+        y_min = std::min(y_min, y);
+        y_max = std::max(y_max, y);
+    }
+    return y_max - y_min < 0.25f;
+}
+
+}  // namespace
+
+void StaticBatch::clear() {
+    meshes_.clear();
+    items_.clear();
+    merged_parts_ = 0;
+}
+
+void StaticBatch::build(const std::vector<Part>& parts) {
+    clear();
+    // What a merged mesh shares: its block and everything the draw sets for all of it.
+    using Key = std::tuple<int, int, const Texture*, float, bool>;
+    std::map<Key, MeshData> merged;
+    std::map<Key, Item> looks;
+    std::map<const Mesh*, MeshData> geometry;
+    for (const Part& part : parts) {
+        const Item& item = part.item;
+        if (item.mesh == nullptr || part.mesh == nullptr || item.color[3] < 0.999f) {
+            if (item.mesh != nullptr) items_.push_back(item);
+            continue;
+        }
+        auto g = geometry.find(part.mesh);
+        if (g == geometry.end())
+            g = geometry.emplace(part.mesh, MeshCache::to_mesh_data(*part.mesh)).first;
+        const MeshData& src = g->second;
+        const Vec3 centre =
+            item.model.transform_point((item.mesh->bounds_min() + item.mesh->bounds_max()) * 0.5f);
+        // Whatever lies flat on the ground never goes into the shadow map, merged or not.
+        const bool shadow = item.cast_shadow && !flat(item);
+        const Key key{int(std::floor(centre.x / kBlock)), int(std::floor(centre.z / kBlock)),
+                      item.texture, item.emission, shadow};
+        MeshData& out = merged[key];
+        if (!looks.count(key)) {
+            Item look = item;
+            look.model = Mat4::identity();
+            look.uv = Item::Uv::Mesh;
+            look.uv_scale[0] = look.uv_scale[1] = 1;
+            look.uv_offset[0] = look.uv_offset[1] = 0;
+            look.object_scale = {1, 1, 1};
+            look.tile = 1;
+            look.color[0] = look.color[1] = look.color[2] = look.color[3] = 1;
+            look.cast_shadow = shadow;
+            looks.emplace(key, look);
+        }
+        const Mat4 normal = item.model.inverse().transposed();
+        const auto base = static_cast<std::uint32_t>(out.vertices.size());
+        for (const auto& v : src.vertices) {
+            float u = 0, w = 0;
+            bake_uv(item, v, u, w);
+            out.add_vertex(item.model.transform_point({v.px, v.py, v.pz}),
+                           normal.transform_direction({v.nx, v.ny, v.nz}).normalized(), u, w);
+            auto& added = out.vertices.back();
+            added.r = item.color[0] * v.r;
+            added.g = item.color[1] * v.g;
+            added.b = item.color[2] * v.b;
+            added.a = item.color[3] * v.a;
+        }
+        for (std::size_t i = 0; i + 2 < src.indices.size(); i += 3)
+            out.add_triangle(base + src.indices[i], base + src.indices[i + 1],
+                             base + src.indices[i + 2]);
+        ++merged_parts_;
+    }
+    for (auto& [key, data] : merged) {
+        meshes_.push_back(std::make_unique<GpuMesh>(data));
+        Item item = looks.at(key);
+        item.mesh = meshes_.back().get();
+        items_.push_back(item);
+    }
+}
+
+}  // namespace fl::render
