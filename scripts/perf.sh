@@ -41,7 +41,7 @@ level_one() {
 instructions() {  # callgrind's total for the run of "$@"
     local out="$work/cg.$RANDOM"
     valgrind --tool=callgrind --callgrind-out-file="$out.%p" "$@" >/dev/null 2>&1 || true
-    cat "$out".* | awk '/^summary:/ {s += $2} END {print s + 0}'
+    cat "$out".* | awk '/^summary:/ {s += $2} END {printf "%.0f\n", s}'
 }
 
 # Steady headless frames: the difference of two runs of the same level leaves out loading.
@@ -65,7 +65,7 @@ export LP_NUM_THREADS=2
 menu=$(window valgrind --tool=callgrind \
     --callgrind-out-file="$work/menu.%p" "$game" --scene mainmenu --frames 1 --mute \
     --data-dir "$menu_dir" >/dev/null 2>&1 || true
-    cat "$work"/menu.* | awk '/^summary:/ {s += $2} END {print s + 0}')
+    cat "$work"/menu.* | awk '/^summary:/ {s += $2} END {printf "%.0f\n", s}')
 
 status=0
 over=()

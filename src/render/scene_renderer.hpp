@@ -63,6 +63,10 @@ class SceneRenderer {
     bool init(ShaderProgram::Dialect dialect, int shadow_map_size, std::string& error);
     void render(const View& view, const Lighting& lighting, const std::vector<Item>& items);
 
+    /// Draws each item once with and without blending, and into the shadow map, where
+    /// nobody sees it, so that the driver has every shader state ready before it is needed.
+    void warm(const std::vector<Item>& items);
+
     int draw_calls() const { return draw_calls_; }
 
   private:

@@ -131,8 +131,25 @@ void WorldRenderer::collect(Runtime& runtime) {
     items_.insert(items_.end(), batch_.items().begin(), batch_.items().end());
 }
 
+void WorldRenderer::warm(Runtime& runtime) {
+    // Objects that are still switched off count too: a level's are built, off, while the
+    // loading screen shows, and must not stall the drive the moment they come on.
+    auto all = runtime.find_components<MeshRenderer>(true);
+    if (all.size() == warm_count_) return;
+    warm_count_ = all.size();
+    std::vector<SceneRenderer::Item> fresh;
+    for (MeshRenderer* r : all) {
+        if (!r->mesh) continue;
+        SceneRenderer::Item item;
+        if (!make_item(*r, item)) continue;
+        if (warmed_.insert({item.texture, static_cast<int>(item.uv)}).second) fresh.push_back(item);
+    }
+    scene_.warm(fresh);
+}
+
 int WorldRenderer::draw(Runtime& runtime, int width, int height) {
     if (++frames_ % 300 == 0) meshes_.collect();
+    warm(runtime);
     std::vector<Camera*> cameras;
     for (Camera* c : runtime.find_components<Camera>()) {
         if (c->enabled()) cameras.push_back(c);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/mesh_cache.hpp"
@@ -38,6 +40,7 @@ class WorldRenderer {
   private:
     void collect(Runtime& runtime);
     bool make_item(MeshRenderer& r, SceneRenderer::Item& item);
+    void warm(Runtime& runtime);
     SceneRenderer::Lighting lighting(Runtime& runtime) const;
 
     SceneRenderer scene_;
@@ -46,6 +49,8 @@ class WorldRenderer {
     std::vector<SceneRenderer::Item> items_;
     StaticBatch batch_;
     std::vector<MeshRenderer*> statics_, batched_;
+    std::size_t warm_count_ = 0;
+    std::set<std::pair<const Texture*, int>> warmed_;  // texture and texture-coordinate mode
     int frames_ = 0;
 };
 
