@@ -17,8 +17,8 @@ command -v valgrind >/dev/null || { echo "perf.sh: valgrind is missing" >&2; exi
 
 # Budgets: the goal and 20 % on top. Figures marked 0 are reported and not yet enforced.
 budget_draw_calls=120          # goal < 100
-budget_menu_start_instr=0      # set from the first figure that meets the start-up goal
-budget_headless_instr=0        # goal < 150 k; waits for the runtime's own work
+budget_menu_start_instr=1470000000  # 1.23 G when start-up met its 0.3 s goal, plus 20 %
+budget_headless_instr=0        # goal < 150 k (180 k); not met yet: reported only
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev libgl-dev libgl1-mesa-dri
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth valgrind
   clang libclang-rt-14-dev time
 )
 missing=()

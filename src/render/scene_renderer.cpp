@@ -142,6 +142,7 @@ bool SceneRenderer::init(ShaderProgram::Dialect dialect, int shadow_map_size, st
     const std::uint8_t white[4] = {255, 255, 255, 255};
     white_.create(1, 1, 4, white, false, true);
     gl.GenBuffers(1, &instance_buffer_);
+    warm_mesh_.upload(MeshData::quad());
 
     shadow_size_ = shadow_map_size;
     if (shadow_size_ > 0) {
@@ -376,6 +377,9 @@ void SceneRenderer::warm(const std::vector<Item>& items) {
     // texture, blending and depth state; meeting them all here, in a pixel that the next
     // frame clears, keeps those builds out of the frames that follow.
     if (items.empty()) return;
+    // Any mesh will do, and one of our own outlives whatever the items were made from.
+    std::vector<Item> copies(items);
+    for (Item& item : copies) item.mesh = &warm_mesh_;
     if (shadow_size_ > 0) {
         gl.BindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
         gl.Viewport(0, 0, 1, 1);
@@ -386,7 +390,7 @@ void SceneRenderer::warm(const std::vector<Item>& items) {
         depth_.use();
         depth_.set("u_light_matrix", Mat4::identity());
         order_.assign(1, 0);
-        draw_runs(items, same_draw, [](const Item&) {});
+        draw_runs(copies, same_draw, [](const Item&) {});
         gl.Clear(GL_DEPTH_BUFFER_BIT);
         gl.Disable(GL_POLYGON_OFFSET_FILL);
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -420,9 +424,9 @@ void SceneRenderer::warm(const std::vector<Item>& items) {
             gl.Disable(GL_BLEND);
         }
         gl.DepthMask(blend ? GL_FALSE : GL_TRUE);
-        for (std::size_t i = 0; i < items.size(); ++i) {
+        for (std::size_t i = 0; i < copies.size(); ++i) {
             order_.assign(1, i);
-            draw_runs(items, same_draw, material);
+            draw_runs(copies, same_draw, material);
         }
     }
     gl.Disable(GL_BLEND);

@@ -102,6 +102,7 @@ class SceneRenderer {
     Mat4 light_matrix_;
     int draw_calls_ = 0;
     std::uint32_t instance_buffer_ = 0;
+    GpuMesh warm_mesh_;
     std::vector<std::size_t> opaque_, transparent_, order_;
     std::vector<Run> runs_;
     std::vector<Instance> instances_;

@@ -2,7 +2,6 @@
 
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "render/mesh_cache.hpp"
@@ -49,8 +48,10 @@ class WorldRenderer {
     std::vector<SceneRenderer::Item> items_;
     StaticBatch batch_;
     std::vector<MeshRenderer*> statics_, batched_;
+    static constexpr std::size_t kWarmPerFrame = 3;
     std::size_t warm_count_ = 0;
-    std::set<std::pair<const Texture*, int>> warmed_;  // texture and texture-coordinate mode
+    std::vector<SceneRenderer::Item> to_warm_;
+    std::set<const Texture*> warmed_;
     int frames_ = 0;
 };
 
