@@ -18,13 +18,47 @@ struct Empty : fl::Behaviour {
     void update() override { benchmark::ClobberMemory(); }
 };
 
-void BM_FrameWith10kBehaviours(benchmark::State& state) {
+// What one behaviour costs a frame should not grow with how many there are: items per
+// second stay level from the first size to the last.
+void per_behaviour(benchmark::State& state, std::int64_t n) {
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_FrameWithBehaviours(benchmark::State& state) {
     fl::Runtime rt(quiet());
-    for (int i = 0; i < 10000; ++i) rt.create("o")->add<Empty>();
+    const auto n = state.range(0);
+    for (int i = 0; i < n; ++i) rt.create("o")->add<Empty>();
     rt.frame(1.0 / 60);
     for (auto _ : state) rt.frame(1.0 / 60);
+    per_behaviour(state, n);
 }
-BENCHMARK(BM_FrameWith10kBehaviours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithBehaviours)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+
+struct Passive : fl::Behaviour {};  // draws or collides: no step of its own
+
+// A scene as the game builds it: most components (meshes, colliders) have no step; one
+// object in ten has a behaviour that updates.
+void BM_FrameWithMostlyPassiveComponents(benchmark::State& state) {
+    fl::Runtime rt(quiet());
+    const auto n = state.range(0);
+    for (int i = 0; i < n; ++i) {
+        fl::GameObject* o = rt.create("o");
+        o->add<Passive>();
+        if (i % 10 == 0) o->add<Empty>();
+    }
+    rt.frame(1.0 / 60);
+    for (auto _ : state) rt.frame(1.0 / 60);
+    per_behaviour(state, n);
+}
+BENCHMARK(BM_FrameWithMostlyPassiveComponents)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 struct Waiter : fl::Behaviour {
     fl::Routine wait() { co_await fl::wait_seconds(1e9); }

@@ -6,8 +6,10 @@
 // late_update starts from the frame of the first update. Whatever ends a tree (destroy, a
 // scene unload, the runtime's teardown after the quit frame) disables all of it first, then
 // destroys it, children before parents each time.
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "engine/routine.hpp"
 
@@ -71,7 +73,22 @@ class Behaviour {
     Scheduler* scheduler() const;
     void schedule(std::string name, double delay, double repeat, std::function<void()> fn);
 
+    // The per-frame steps a class defines, read from its type when it is added: the frame
+    // calls each step only on the behaviours that have it.
+    enum Step : std::uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
+    template <class T>
+    static constexpr std::uint8_t steps_of() {
+        using Inherited = void (Behaviour::*)();
+        return (std::is_same_v<decltype(&T::fixed_update), Inherited> ? 0 : kFixedUpdate) |
+               (std::is_same_v<decltype(&T::update), Inherited> ? 0 : kUpdate) |
+               (std::is_same_v<decltype(&T::late_update), Inherited> ? 0 : kLateUpdate);
+    }
+
     GameObject* object_ = nullptr;
+    std::uint8_t steps_ = 0;
+    // Its object is active in the hierarchy and not on its way out; kept here so that the
+    // frame's passes read nothing of the object for a behaviour that does not run.
+    bool live_ = false;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

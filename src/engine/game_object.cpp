@@ -37,6 +37,7 @@ void GameObject::moved() {
 
 void GameObject::attach(std::unique_ptr<Behaviour> c) {
     c->object_ = this;
+    c->live_ = active_in_hierarchy_ && !destroy_pending_;
     Behaviour& ref = *c;
     components_.push_back(std::move(c));
     runtime_.on_component_added(ref);
@@ -52,12 +53,18 @@ void GameObject::refresh_active(bool parent_active) {
     bool now = parent_active && active_self_;
     if (now != active_in_hierarchy_) {
         active_in_hierarchy_ = now;
+        sync_live();
         runtime_.on_activation_changed(*this, now);
     }
     // Copy: a lifecycle step may change the hierarchy.
     auto kids = children_;
     for (auto* ch : kids)
         if (ch->parent_ == this) ch->refresh_active(active_in_hierarchy_);
+}
+
+void GameObject::sync_live() {
+    const bool live = active_in_hierarchy_ && !destroy_pending_;
+    for (auto& c : components_) c->live_ = live;
 }
 
 void GameObject::set_parent(GameObject* p, bool keep_world) {

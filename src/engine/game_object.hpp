@@ -108,6 +108,7 @@ class GameObject {
     template <class T, class... Args>
     T* add(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        c->steps_ = Behaviour::steps_of<T>();
         T* raw = c.get();
         attach(std::move(c));
         return raw;
@@ -158,6 +159,8 @@ class GameObject {
     friend class PhysicsWorld;
     void attach(std::unique_ptr<Behaviour> c);
     void refresh_active(bool parent_active);
+    // Tells the components whether the object is live (after its flags change).
+    void sync_live();
     void local_changed();
     // This object and its subtree moved (a local value or a parent changed).
     void moved();

@@ -44,6 +44,9 @@ Runtime::~Runtime() {
     for (auto& o : objects_)
         for (auto& c : o->components_) scheduler_.forget(c.get());
     behaviours_.clear();
+    fixed_updates_.clear();
+    updates_.clear();
+    late_updates_.clear();
     objects_.clear();
 }
 
@@ -95,8 +98,15 @@ std::vector<GameObject*> Runtime::find_all_with_tag(std::string_view tag) const 
 void Runtime::on_component_added(Behaviour& c) {
     GameObject& o = *c.object_;
     if (o.staged_) return;  // registered when its scene activates
-    behaviours_.push_back(&c);
+    add_behaviour(c);
     if (o.active_in_hierarchy_ && !o.destroy_pending_) activate_behaviour(c);
+}
+
+void Runtime::add_behaviour(Behaviour& b) {
+    behaviours_.push_back(&b);
+    if (b.steps_ & Behaviour::kFixedUpdate) fixed_updates_.push_back(&b);
+    if (b.steps_ & (Behaviour::kUpdate | Behaviour::kLateUpdate)) updates_.push_back(&b);
+    if (b.steps_ & Behaviour::kLateUpdate) late_updates_.push_back(&b);
 }
 
 void Runtime::activate_behaviour(Behaviour& b) {
@@ -155,14 +165,12 @@ void Runtime::flush_starts() {
 }
 
 template <class F>
-void Runtime::each_behaviour(F&& f) {
-    const std::size_t n = behaviours_.size();
+void Runtime::each_behaviour(const std::vector<Behaviour*>& list, F&& f) {
+    // By index and up to today's size: what a step adds waits for the next pass.
+    const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b->started_ || !b->enabled_) continue;
-        const GameObject* o = b->object_;
-        if (!o->active_in_hierarchy_ || o->destroy_pending_) continue;
-        f(*b);
+        Behaviour* b = list[i];
+        if (b->started_ && b->enabled_ && b->live_) f(*b);
     }
 }
 
@@ -170,7 +178,7 @@ void Runtime::physics_step() {
     time_.in_fixed_step = true;
     float frame_delta = time_.delta_time;
     time_.delta_time = time_.fixed_delta_time;
-    each_behaviour([](Behaviour& b) { b.fixed_update(); });
+    each_behaviour(fixed_updates_, [](Behaviour& b) { b.fixed_update(); });
     flush_starts();
     physics_->step(time_.fixed_delta_time);
     flush_starts();
@@ -203,15 +211,15 @@ void Runtime::frame(double unscaled_dt) {
 
     ui_->process();
     flush_starts();
-    each_behaviour([](Behaviour& b) {
+    each_behaviour(updates_, [](Behaviour& b) {
         b.updated_ = true;
-        b.update();
+        if (b.steps_ & Behaviour::kUpdate) b.update();
     });
     flush_starts();
     scheduler_.resume_due();
     flush_starts();
     // What started after the update pass waits for its first update.
-    each_behaviour([](Behaviour& b) {
+    each_behaviour(late_updates_, [](Behaviour& b) {
         if (b.updated_) b.late_update();
     });
     flush_starts();
@@ -243,6 +251,7 @@ bool Runtime::run_until(const std::function<bool()>& done, double step, std::uin
 
 void Runtime::mark_destroyed(GameObject* o, std::vector<GameObject*>& order) {
     o->destroy_pending_ = true;
+    o->sync_live();
     auto kids = o->children_;
     for (auto* ch : kids)
         if (!ch->destroy_pending_) mark_destroyed(ch, order);
@@ -281,7 +290,8 @@ void Runtime::collect_destroyed() {
     }
     if (!any) return;
     auto gone = [](const Behaviour* b) { return b->object_->destroy_pending_; };
-    std::erase_if(behaviours_, gone);
+    for (auto* list : {&behaviours_, &fixed_updates_, &updates_, &late_updates_})
+        std::erase_if(*list, gone);
     std::erase_if(pending_starts_, gone);
     for (auto* list : {&objects_, &staged_objects_}) {
         for (auto& o : *list) {
@@ -338,9 +348,7 @@ void Runtime::activate_staged() {
     }
     staged_objects_.clear();
     for (std::size_t i = first; i < objects_.size(); ++i)
-        for (auto& c : objects_[i]->components_) {
-            behaviours_.push_back(c.get());
-        }
+        for (auto& c : objects_[i]->components_) add_behaviour(*c);
     for (std::size_t i = first; i < objects_.size(); ++i) {
         GameObject* o = objects_[i].get();
         if (!o->active_in_hierarchy_ || o->destroy_pending_) continue;

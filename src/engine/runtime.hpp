@@ -121,8 +121,9 @@ class Runtime {
     void deactivate_behaviour(Behaviour& b);
     void flush_starts();
     void queue_start(Behaviour& b);
+    void add_behaviour(Behaviour& b);
     template <class F>
-    void each_behaviour(F&& f);
+    void each_behaviour(const std::vector<Behaviour*>& list, F&& f);
     void physics_step();
     void end_of_frame();
     void mark_destroyed(GameObject* o, std::vector<GameObject*>& order);
@@ -150,6 +151,11 @@ class Runtime {
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<GameObject>> staged_objects_;
     std::vector<Behaviour*> behaviours_;  // scene order; the destroyed leave at end of frame
+    // The behaviours that define each per-frame step, in the same order, kept with it.
+    // Update takes those with a late update too: it marks when late updates begin.
+    std::vector<Behaviour*> fixed_updates_;
+    std::vector<Behaviour*> updates_;
+    std::vector<Behaviour*> late_updates_;
     std::vector<Behaviour*> pending_starts_;
     std::vector<GameObject*> pending_destroy_;
     std::vector<FrameHook> frame_hooks_;

@@ -165,6 +165,62 @@ TEST(Lifecycle, QuitRunsQuitStepsThenEndsTheLoop) {
     EXPECT_TRUE(j.empty());
 }
 
+// Each per-frame step goes only to the behaviours whose class has it, yet in scene order
+// with the rest; one with only a late update gets it from the frame of its first update.
+struct Note : Behaviour {
+    std::vector<std::string>* journal = nullptr;
+    void note(const char* step) { journal->push_back(object().name + ":" + step); }
+};
+struct FixedOnly : Note {
+    void fixed_update() override { note("fixed"); }
+};
+struct LateOnly : Note {
+    void late_update() override { note("late"); }
+};
+struct Updates : Note {
+    void update() override { note("update"); }
+};
+struct UpdatesByItsBase : Updates {};
+struct Spawner : Note {
+    void update() override {
+        note("update");
+        if (object().runtime().time().frame_count == 2)
+            object().runtime().create("late2")->add<LateOnly>()->journal = journal;
+    }
+};
+
+TEST(Lifecycle, EachStepReachesTheBehavioursThatDefineIt) {
+    std::vector<std::string> j;
+    test::TestRuntime t;
+    t->create("fixed")->add<FixedOnly>()->journal = &j;
+    t->create("late")->add<LateOnly>()->journal = &j;
+    t->create("plain")->add<Behaviour>();
+    t->create("base")->add<UpdatesByItsBase>()->journal = &j;
+    t->create("spawner")->add<Spawner>()->journal = &j;
+    t->frame(0.02);
+    EXPECT_EQ(
+        j, (std::vector<std::string>{"fixed:fixed", "base:update", "spawner:update", "late:late"}));
+    j.clear();
+    t->frame(0.02);  // late2 is made during this frame's updates: nothing for it yet
+    EXPECT_EQ(
+        j, (std::vector<std::string>{"fixed:fixed", "base:update", "spawner:update", "late:late"}));
+    j.clear();
+    t->frame(0.02);
+    EXPECT_EQ(j, (std::vector<std::string>{"fixed:fixed", "base:update", "spawner:update",
+                                           "late:late", "late2:late"}));
+    // Switched off and destroyed ones drop out at once, the rest keep their order.
+    t->find("late")->set_active(false);
+    t->destroy(t->find("base"));
+    j.clear();
+    t->frame(0.02);
+    EXPECT_EQ(j, (std::vector<std::string>{"fixed:fixed", "base:update", "spawner:update",
+                                           "late2:late"}));
+    j.clear();
+    t->find("spawner")->get<Spawner>()->set_enabled(false);
+    t->frame(0.02);
+    EXPECT_EQ(j, (std::vector<std::string>{"fixed:fixed", "late2:late"}));
+}
+
 TEST(Lifecycle, FindsActiveObjectsByNameAndTag) {
     test::TestRuntime t;
     GameObject* a = t->create("coin");
