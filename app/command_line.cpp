@@ -14,10 +14,7 @@
 #include "engine/scene_manager.hpp"
 #include "platform/ads/mobile_ads.hpp"
 #include "prefs_command.hpp"
-#if __has_include("save_command.hpp")
 #include "save_command.hpp"
-#define FARELINE_HAS_SAVE_COMMAND 1
-#endif
 #include "scenes/game_scenes.hpp"
 #include "state/catalogue.hpp"
 #include "state/catalogue_error.hpp"
@@ -136,12 +133,7 @@ int run(const std::vector<std::string>& args) {
         if (args[0] == "prefs") return run_prefs_command({args.begin() + 1, args.end()});
         if (args[0] == "analytics") return run_analytics_command({args.begin() + 1, args.end()});
         if (args[0] == "save") {
-#ifdef FARELINE_HAS_SAVE_COMMAND
             return run_save_command({args.begin() + 1, args.end()});
-#else
-            std::cerr << "fareline: save tools are not in this build\n";
-            return 1;
-#endif
         }
     }
     std::string error;

@@ -1,5 +1,6 @@
 #include "frontend/mainmenu.hpp"
 
+#include "ads/ads_manager.hpp"
 #include "engine/audio_source.hpp"
 #include "engine/button.hpp"
 #include "engine/runtime.hpp"
@@ -10,11 +11,6 @@
 #include "state/pref_keys.hpp"
 #include "state/stored_sum.hpp"
 #include "vehicle/driving_controls.hpp"
-
-#if __has_include("ads/ads_manager.hpp")
-#include "ads/ads_manager.hpp"
-#define FARELINE_MENU_HAS_ADS 1
-#endif
 
 #define ON(field) show(field, #field)
 #define OFF(field) hide(field, #field)
@@ -44,15 +40,11 @@ bool select_control_scheme(std::int32_t value) {
 }
 
 void show_app_open_ad() {
-#ifdef FARELINE_MENU_HAS_ADS
     if (AdsManager::Instance) AdsManager::Instance->ShowAdIfAvailable();
-#endif
 }
 
 void show_rewarded_ad() {
-#ifdef FARELINE_MENU_HAS_ADS
     if (AdsManager::Instance) AdsManager::Instance->ShowRewardedVideoAd();
-#endif
 }
 
 std::string key(std::string_view k) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "ads/ads_manager.hpp"
 #include "engine/audio_source.hpp"
 #include "engine/camera.hpp"
 #include "engine/canvas.hpp"
@@ -13,10 +14,6 @@
 #include "state/pref_keys.hpp"
 #include "state/stored_sum.hpp"
 #include "vehicle/driving_controls.hpp"
-#if __has_include("ads/ads_manager.hpp")
-#include "ads/ads_manager.hpp"
-#define FARELINE_HAS_ADS_MANAGER 1
-#endif
 
 namespace fl {
 
@@ -38,14 +35,9 @@ void set_text(Text* t, std::string s, std::string_view what) {
     t->text = std::move(s);
 }
 
-#ifdef FARELINE_HAS_ADS_MANAGER
-template <class Ads>
 void show_rewarded_ad() {
-    if constexpr (requires { Ads::Instance->ShowRewardedVideoAd(); }) {
-        if (Ads::Instance) Ads::Instance->ShowRewardedVideoAd();
-    }
+    if (AdsManager::Instance) AdsManager::Instance->ShowRewardedVideoAd();
 }
-#endif
 
 }  // namespace
 
@@ -208,9 +200,7 @@ void GameManager::DoubleReward() {
 }
 
 void GameManager::request_rewarded_ad() {
-#ifdef FARELINE_HAS_ADS_MANAGER
-    show_rewarded_ad<AdsManager>();
-#endif
+    show_rewarded_ad();
 }
 
 void GameManager::Levelskiped() {

@@ -6,10 +6,7 @@
 #include "level/game_manager.hpp"
 #include "level/level_manager.hpp"
 #include "level/scene_ops.hpp"
-#if __has_include("roads/path_follower.hpp")
 #include "roads/path_follower.hpp"
-#define FARELINE_HAS_PATH_FOLLOWER 1
-#endif
 
 namespace fl {
 
@@ -63,14 +60,10 @@ void perform(const SceneAction& a) {
             scene_ops::enable_animator(o, what);
             break;
         case ActionKind::EnablePathFollower: {
-#ifdef FARELINE_HAS_PATH_FOLLOWER
             if (auto* f = o->get<PathFollower>())
                 f->set_enabled(true);
             else
                 scene_ops::error("no path follower on " + what);
-#else
-            scene_ops::error("no path follower in this build for " + what);
-#endif
             break;
         }
         case ActionKind::CameraOn:

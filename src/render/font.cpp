@@ -6,11 +6,7 @@
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
-#if __has_include(<stb_truetype.h>)
 #include <stb_truetype.h>
-#else
-#include <stb/stb_truetype.h>
-#endif
 
 namespace fl::render {
 

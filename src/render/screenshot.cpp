@@ -12,13 +12,8 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
-#if __has_include(<stb_image_write.h>)
 #include <stb_image.h>
 #include <stb_image_write.h>
-#else
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
-#endif
 #pragma GCC diagnostic pop
 
 namespace fl::render {

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "ads/ads_manager.hpp"
+#include "ads/enable_disable_handler.hpp"
+#include "ads/show_medium_rectangle.hpp"
+#include "ads/show_panel_interstitial_ad.hpp"
+#include "ads/show_rewarded_ad.hpp"
 #include "engine/animation.hpp"
 #include "engine/animator.hpp"
 #include "engine/audio_source.hpp"
@@ -26,10 +31,8 @@
 #include "level/traffic_look.hpp"
 #include "roads/path_follower.hpp"
 #include "roads/route_planner.hpp"
-#if __has_include("roads/traffic.hpp")
 #include "roads/traffic.hpp"
-#define FARELINE_HAS_TRAFFIC 1
-#endif
+#include "scenes/ad_placement.hpp"
 #include "scenes/analytics_bindings.hpp"
 #include "scenes/city_figure.hpp"
 #include "scenes/city_layout.hpp"
@@ -339,6 +342,8 @@ void build_ui(Build& b) {
 
     // HUD.
     GameObject* hud = ui::canvas(rt, "drvcanvas1", 1);
+    fit_canvas(hud);
+    place_banner(hud, kPanelBanner);
     gm->drvcanvas1 = hud;
     GameObject* lvl = ui::panel(rt, hud, "LevelBadge", Place::anchored(0, 1, 220, 64, 130, -50),
                                 Color::rgb(0, 0, 0, 150));
@@ -360,12 +365,14 @@ void build_ui(Build& b) {
 
     // Fade between cut-scene shots.
     GameObject* fade_canvas = ui::canvas(rt, "FadeCanvas", 5);
+    fit_canvas(fade_canvas);
     GameObject* fade =
         ui::image(rt, fade_canvas, "fadepanel", Place::fill(), Color::rgb(0, 0, 0, 170));
     fade->set_active(false);
     lm->fadepanel = fade;
 
     GameObject* panels = ui::canvas(rt, "Panels", 10);
+    fit_canvas(panels);
 
     // Mission panel.
     GameObject* mission =
@@ -406,12 +413,15 @@ void build_ui(Build& b) {
                [gm] { gm->home(); });
     ui::button(rt, done, "NextButton", Place::at(500, 60, 200, 70), "NEXT", "next",
                [gm] { gm->next(); });
+    done->add<Show_Panel_InterstitialAd>();
+    place_reward_offer(done, std::string(ShowRewardedAd::kRwrd500));
+    place_banner(done, kPanelBanner);
     done->set_active(false);
     gm->completepanel = done;
 
-    // Pause panel.
-    GameObject* pause =
-        ui::panel(rt, panels, "pauseMenu", Place::at(640, 360, 520, 520), panel_bg, 28);
+    // Pause panel, on the right: the medium rectangle it shows takes the top left.
+    GameObject* pause = ui::panel(rt, panels, "pauseMenu",
+                                  Place::anchored(1, 0.5f, 520, 520, -300, 0), panel_bg, 28);
     ui::text(rt, pause, "Title", Place::at(260, 460, 400, 60), "PAUSED", 48, yellow);
     Button* resume = ui::button(rt, pause, "Resume", Place::at(260, 370, 320, 70), "RESUME",
                                 "resume", [gm] { gm->resume(); });
@@ -424,6 +434,9 @@ void build_ui(Build& b) {
         [gm] { gm->skiplevel(); }, Color::rgb(60, 200, 90));
     ui::button(rt, pause, "Home", Place::at(260, 50, 320, 70), "HOME", "home",
                [gm] { gm->home(); });
+    place_reward_offer(pause, std::string(ShowRewardedAd::kSkipLVL));
+    place_banner(pause, kPanelBanner);
+    pause->add<ShowMediumRectangle>();
     pause->set_active(false);
     gm->pauseMenu = pause;
 
@@ -452,6 +465,16 @@ void build_ui(Build& b) {
                [gm] { gm->gyro(); });
     ui::button(rt, set_box, "Back", Place::at(320, 50, 220, 64), "BACK", "settingback",
                [gm] { gm->settingback(); });
+    // The medium rectangle would cover the settings' buttons: it steps aside meanwhile.
+    auto* aside = set->add<Enable_Disable_Handler>();
+    aside->onEnable.push_back({"AdsManager.HideMediumRectangleAd", [] {
+                                   if (AdsManager::Instance)
+                                       AdsManager::Instance->HideMediumRectangleAd();
+                               }});
+    aside->onDisable.push_back({"AdsManager.ShowMediumRectangleads", [] {
+                                    if (AdsManager::Instance)
+                                        AdsManager::Instance->ShowMediumRectangleads();
+                                }});
     set->set_active(false);
     gm->settingpanel = set;
 
@@ -679,6 +702,7 @@ void build_gameplay_scene(SceneBuild& sb) {
     sb.step(
         [b] {
             make_save_manager(b->rt);
+            make_ads_manager(b->rt);
             try {
                 b->city = CityLayout::shared();
             } catch (const std::exception& e) {
@@ -702,12 +726,10 @@ void build_gameplay_scene(SceneBuild& sb) {
             if (b->failed) return;
             build_taxis(*b);
             b->levels_root = b->rt.create("Levels");
-#ifdef FARELINE_HAS_TRAFFIC
             GameObject* town = b->rt.create("Traffic");
             auto* traffic = town->add<Traffic>();
             traffic->roads = b->city->shared_roads();
             town->add<TrafficLook>();
-#endif
         },
         2);
     for (int n = 1; n <= CityLayout::kLevels; ++n)

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "ads/pref_manager.hpp"
+#include "ads/show_rewarded_ad.hpp"
 #include "engine/audio_source.hpp"
 #include "engine/camera.hpp"
 #include "engine/light.hpp"
@@ -16,6 +18,7 @@
 #include "frontend/links.hpp"
 #include "frontend/mainmenu.hpp"
 #include "garage/carcustems.hpp"
+#include "scenes/ad_placement.hpp"
 #include "scenes/analytics_bindings.hpp"
 #include "scenes/ui_builder.hpp"
 #include "state/pref_keys.hpp"
@@ -345,6 +348,10 @@ void build_main_panel(Runtime& rt, MenuScene& s) {
     }
     button(rt, sc, "Back", Place::anchored(0.5f, 0, 220, 60, 0, 45), "BACK", "settinback",
            [m] { m->settinback(); });
+    auto* no_ads = sc->add<PrefManager>();
+    button(
+        rt, sc, "RemoveAds", Place::anchored(1, 0, 190, 52, -120, 45), "REMOVE ADS", "RemoveAds",
+        [no_ads] { no_ads->RemoveAds(); }, kBlue);
     m->settingPanel = set;
 
     // Exit.
@@ -614,6 +621,7 @@ void build_mainmenu_scene(SceneBuild& b) {
     // show) runs before the customiser's.
     b.step([&rt, s] {
         make_save_manager(rt);
+        make_ads_manager(rt);
         s->menu = rt.create("MainMenu")->add<mainmenu>();
         s->menu->links = Links::build(rt.log());
         s->garage = rt.create("Garage")->add<carcustems>();
@@ -622,6 +630,9 @@ void build_mainmenu_scene(SceneBuild& b) {
     b.step([&rt, s] { build_world(rt, *s); }, 2);
     b.step([&rt, s] {
         s->canvas = ui::canvas(rt, "Canvas");
+        fit_canvas(s->canvas);
+        // The cash bar's video button and the garage's "+1000" are this offer.
+        place_reward_offer(s->canvas, std::string(ShowRewardedAd::kRwrd1000));
         build_main_panel(rt, *s);
     });
     b.step([&rt, s] { build_garage(rt, *s); }, 2);
@@ -630,6 +641,9 @@ void build_mainmenu_scene(SceneBuild& b) {
         // The customiser's select leads on to the mode panel, like the chooser's.
         s->garage->levelPanell = s->menu->modepanel;
         bind_menu_analytics(rt, *s->menu);
+        for (GameObject* panel :
+             {s->menu->mainpanel, s->menu->garagepanel, s->menu->modepanel, s->menu->levelPanel})
+            place_banner(panel, kPanelBanner);
     });
 }
 

@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "ads/gdpr_script.hpp"
 #include "engine/camera.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
 #include "frontend/links.hpp"
 #include "frontend/splash.hpp"
+#include "scenes/ad_placement.hpp"
 #include "scenes/analytics_bindings.hpp"
 #include "scenes/save_manager_object.hpp"
 #include "scenes/ui_builder.hpp"
@@ -70,6 +72,8 @@ void build_splash_scene(SceneBuild& b) {
     b.step([&rt, splash] {
         make_save_manager(rt);
         make_analytics_service(rt);
+        make_ads_manager(rt);
+        rt.create("GDPR")->add<GDPRScript>();
         GameObject* cam = rt.create("Main Camera");
         cam->add<Camera>()->background = kNight;
         GameObject* o = rt.create("Splash");
@@ -79,6 +83,7 @@ void build_splash_scene(SceneBuild& b) {
     });
     b.step([&rt, splash] {
         GameObject* canvas = ui::canvas(rt, "Canvas");
+        fit_canvas(canvas);
         Splash* s = *splash;
         s->PrivacypolicyBg = build_privacy_panel(rt, canvas, s);
         s->SplashBg = build_splash_picture(rt, canvas, s->slider);
