@@ -39,6 +39,7 @@ const char* kUsage =
     "  --frames N         stop after N frames\n"
     "  --seconds S        stop after S seconds of game time (headless)\n"
     "  --autoplay         let the bot play as a player would\n"
+    "  --watch-ads        the bot also watches every rewarded video it is offered\n"
     "  --offline          behave as if there were no internet connection\n"
     "  --log-file FILE    also write the platform log to FILE\n"
     "  --ad-network FILE  the ad network's knobs (default: ad-network.json in the data folder)\n"
@@ -82,6 +83,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             o.headless = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--watch-ads") {
+            o.watch_ads = true;
         } else if (a == "--offline") {
             o.offline = true;
         } else if (a == "--frames") {
@@ -201,7 +204,7 @@ int start_scene(Runtime& rt, const Options& o) {
     } else {
         rt.scenes().load(0);
     }
-    if (o.autoplay && !install_autoplay(rt)) {
+    if (o.autoplay && !install_autoplay(rt, o.watch_ads)) {
         std::cerr << "fareline: --autoplay has no bot for the scene '" << o.scene << "'\n";
         return 2;
     }

@@ -9,6 +9,7 @@ struct Options {
     bool headless = false;
     bool autoplay = false;
     bool offline = false;
+    bool watch_ads = false;  // the bot takes the rewarded offers
     long long frames = -1;
     double seconds = -1;
     std::string scene;

@@ -4,79 +4,42 @@
 
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
-
-#if __has_include("scenes/splash_scene.hpp")
-#include "scenes/splash_scene.hpp"
-#define FARELINE_HAS_SPLASH 1
-#endif
-#if __has_include("scenes/mainmenu_scene.hpp")
-#include "scenes/mainmenu_scene.hpp"
-#define FARELINE_HAS_MAINMENU 1
-#endif
-#if __has_include("scenes/gameplay_scene.hpp")
-#include "scenes/gameplay_scene.hpp"
-#define FARELINE_HAS_GAMEPLAY 1
-#endif
-#if __has_include("scenes/consent_scene.hpp")
-#include "scenes/consent_scene.hpp"
-#define FARELINE_HAS_CONSENT 1
-#endif
+#include "scenes/ad_autoplay.hpp"
 #include "scenes/ad_lab_scene.hpp"
-#if __has_include("scenes/level_autoplay.hpp")
+#include "scenes/consent_scene.hpp"
+#include "scenes/gameplay_scene.hpp"
 #include "scenes/level_autoplay.hpp"
-#define FARELINE_HAS_LEVEL_BOT 1
-#endif
+#include "scenes/mainmenu_scene.hpp"
+#include "scenes/menu_autoplay.hpp"
 #include "scenes/showroom_autoplay.hpp"
 #include "scenes/showroom_scene.hpp"
-#if __has_include("scenes/menu_autoplay.hpp")
-#include "scenes/menu_autoplay.hpp"
-#define FARELINE_HAS_MENU_BOT 1
-#endif
+#include "scenes/splash_scene.hpp"
 
 namespace fl {
 
 namespace {
-// Stand-in while a scene of the build is still being authored: an empty scene of that name.
-[[maybe_unused]] SceneBuilder empty_scene(const char* root) {
-    return [root](SceneBuild& b) { b.step([&rt = b.runtime, root] { rt.create(root); }); };
-}
 
 struct AutoplayRun {
     int exit_code = 1;
     bool levels_only = false;
+    std::shared_ptr<AdAutoplay> ads;
     std::shared_ptr<ShowroomAutoplay> showroom;
-#ifdef FARELINE_HAS_LEVEL_BOT
     std::shared_ptr<LevelAutoplay> level;
-#endif
-#ifdef FARELINE_HAS_MENU_BOT
     std::shared_ptr<MenuAutoplay> menu;
-#endif
 };
 std::shared_ptr<AutoplayRun> g_autoplay;
 }  // namespace
 
 void register_game_scenes(SceneManager& scenes) {
-#ifdef FARELINE_HAS_SPLASH
     scenes.register_scene("Splash", build_splash_scene);
-#else
-    scenes.register_scene("Splash", empty_scene("Splash"));
-#endif
-#ifdef FARELINE_HAS_MAINMENU
     scenes.register_scene("mainmenu", build_mainmenu_scene);
-#else
-    scenes.register_scene("mainmenu", empty_scene("mainmenu"));
-#endif
-#ifdef FARELINE_HAS_GAMEPLAY
     scenes.register_scene("Gameplay", build_gameplay_scene);
-#endif
-#ifdef FARELINE_HAS_CONSENT
     scenes.register_scene("Consent", build_consent_scene);
-#endif
     scenes.register_scene("AdLab", build_ad_lab_scene);
     scenes.register_scene(kShowroomScene, build_showroom_scene);
 }
 
-bool install_autoplay(Runtime& rt) {
+bool install_autoplay(Runtime& rt, bool watch_ads) {
     // Each bot knows its own scenes; on any other it would wait for nothing.
     if (rt.scenes().load_pending()) {
         const std::string& start = rt.scenes().name_of(rt.scenes().pending_index());
@@ -93,12 +56,9 @@ bool install_autoplay(Runtime& rt) {
     bool from_gameplay = rt.scenes().load_pending() && rt.scenes().index_of("Gameplay") >= 0 &&
                          rt.scenes().pending_index() == rt.scenes().index_of("Gameplay");
     run->levels_only = from_gameplay;
-#ifdef FARELINE_HAS_LEVEL_BOT
-    run->level = std::make_shared<LevelAutoplay>(rt, from_gameplay);
-#endif
-#ifdef FARELINE_HAS_MENU_BOT
-    if (!from_gameplay) run->menu = std::make_shared<MenuAutoplay>(rt);
-#endif
+    run->ads = std::make_shared<AdAutoplay>(rt, watch_ads);
+    run->level = std::make_shared<LevelAutoplay>(rt, from_gameplay, run->ads);
+    if (!from_gameplay) run->menu = std::make_shared<MenuAutoplay>(rt, run->ads);
     // A run from the showroom ends with the first level played with the taxi it bought.
     if (rt.scenes().load_pending() &&
         rt.scenes().pending_index() == rt.scenes().index_of(kShowroomScene))
@@ -107,6 +67,7 @@ bool install_autoplay(Runtime& rt) {
         auto r = w.lock();
         if (!r) return;
         bool done = false, failed = false;
+        r->ads->tick();
         if (r->showroom) {
             // Ahead of the level bot, so the run ends on the completion panel it reached.
             r->showroom->tick();
@@ -116,20 +77,16 @@ bool install_autoplay(Runtime& rt) {
                 return;
             }
         }
-#ifdef FARELINE_HAS_LEVEL_BOT
         if (r->level) {
             r->level->tick();
             failed = failed || r->level->failed();
             if (r->level->finished() && r->levels_only) done = true;
         }
-#endif
-#ifdef FARELINE_HAS_MENU_BOT
         if (r->menu) {
             r->menu->tick();
             failed = failed || r->menu->failed();
             done = done || r->menu->finished();
         }
-#endif
         if (failed) {
             r->exit_code = 1;
             rt.quit();
@@ -138,10 +95,6 @@ bool install_autoplay(Runtime& rt) {
             rt.quit();
         }
     });
-#if !defined(FARELINE_HAS_LEVEL_BOT) && !defined(FARELINE_HAS_MENU_BOT)
-    rt.log().error("autoplay: this build has no bot");
-    rt.quit();
-#endif
     return true;
 }
 

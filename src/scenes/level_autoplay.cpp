@@ -7,6 +7,7 @@
 #include "engine/scene_manager.hpp"
 #include "level/game_manager.hpp"
 #include "level/level_manager.hpp"
+#include "scenes/ad_autoplay.hpp"
 #include "scenes/city_layout.hpp"
 #include "scenes/ui_builder.hpp"
 #include "state/pref_keys.hpp"
@@ -18,8 +19,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 }
 
-LevelAutoplay::LevelAutoplay(Runtime& rt, bool quit_on_menu)
-    : rt_(rt), quit_on_menu_(quit_on_menu) {
+LevelAutoplay::LevelAutoplay(Runtime& rt, bool quit_on_menu, std::shared_ptr<AdAutoplay> ads)
+    : rt_(rt), quit_on_menu_(quit_on_menu), ads_(std::move(ads)) {
     // The scene manager keeps its observers; a bot that went first must not be called.
     rt_.scenes().on_loaded([this, alive = std::weak_ptr<int>(alive_)](const std::string& name) {
         if (!alive.expired()) on_scene(name);
@@ -35,6 +36,7 @@ void LevelAutoplay::on_scene(const std::string& name) {
         step_ = Step::Idle;
         drop_ = nullptr;
         arrived_at_ = -1;
+        doubled_ = false;
         return;
     }
     step_ = Step::Idle;
@@ -48,6 +50,14 @@ void LevelAutoplay::fail(const std::string& reason) {
     rt_.emit(Json{{"event", "autoplay_failed"}, {"level", level_}, {"reason", reason}});
     rt_.log().error("autoplay: " + reason);
     rt_.quit();
+}
+
+bool LevelAutoplay::busy() const {
+    return ads_ && ads_->busy();
+}
+
+bool LevelAutoplay::watch() const {
+    return ads_ && ads_->watch_ads();
 }
 
 bool LevelAutoplay::press(GameObject* root, const std::string& handler) {
@@ -89,6 +99,7 @@ void LevelAutoplay::tick() {
         case Step::Leaving:
             break;
         case Step::WaitMission: {
+            if (busy()) break;
             if (!gm->instructionpanel || !gm->instructionpanel->active_in_hierarchy()) break;
             if (!press(gm->instructionpanel, "OK")) break;
             auto* car = lm->player ? lm->player->get<VehicleController>() : nullptr;
@@ -111,6 +122,19 @@ void LevelAutoplay::tick() {
                 step_ = Step::WaitComplete;
                 break;
             }
+            if (watch() && level_ == kSkipLevel && !skip_taken_ && !busy()) {
+                // The skip is on the pause panel: pause first, then take it.
+                if (gm->pauseMenu && gm->pauseMenu->active_in_hierarchy()) {
+                    if (press(gm->pauseMenu, "skiplevel")) {
+                        skip_taken_ = true;
+                        ads_->offer_taken();
+                        step_ = Step::Skipping;
+                    }
+                } else {
+                    press(gm->drvcanvas1, "pause");
+                }
+                break;
+            }
             auto* car = lm->player ? lm->player->get<VehicleController>() : nullptr;
             if (!car) break;
             if (car->autopilot_status() == Autopilot::Status::Unreachable) {
@@ -125,6 +149,15 @@ void LevelAutoplay::tick() {
             }
             break;
         }
+        case Step::Skipping: {
+            // A paid skip has loaded the next level by now; one that came to nothing
+            // leaves the pause panel up.
+            if (busy()) break;
+            if (gm->pauseMenu && gm->pauseMenu->active_in_hierarchy())
+                press(gm->pauseMenu, "resume");
+            step_ = Step::Driving;
+            break;
+        }
         case Step::WaitComplete: {
             if (!gm->completepanel || !gm->completepanel->active_in_hierarchy()) break;
             ++completed_;
@@ -135,6 +168,12 @@ void LevelAutoplay::tick() {
             [[fallthrough]];
         }
         case Step::WaitNext: {
+            if (busy()) break;
+            if (watch() && !doubled_ && gm->reward2x && gm->reward2x->active_in_hierarchy()) {
+                doubled_ = true;
+                if (press(gm->completepanel, "DoubleReward")) ads_->offer_taken();
+                break;
+            }
             if (press(gm->completepanel, "next")) step_ = Step::Leaving;
             break;
         }

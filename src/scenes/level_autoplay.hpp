@@ -9,6 +9,7 @@
 
 namespace fl {
 
+class AdAutoplay;
 class Runtime;
 class GameObject;
 
@@ -19,7 +20,12 @@ class LevelAutoplay {
     // Game seconds the taxi may stand at the end of its route outside the drop-off zone.
     static constexpr double kArrivedGrace = 5.0;
 
-    explicit LevelAutoplay(Runtime& rt, bool quit_on_menu);
+    // Takes the level's rewarded offers when `ads` watches them: the double reward on each
+    // completion and the skip once, on this level.
+    static constexpr int kSkipLevel = 6;
+
+    explicit LevelAutoplay(Runtime& rt, bool quit_on_menu,
+                           std::shared_ptr<AdAutoplay> ads = nullptr);
     LevelAutoplay(const LevelAutoplay&) = delete;
     LevelAutoplay& operator=(const LevelAutoplay&) = delete;
 
@@ -31,14 +37,20 @@ class LevelAutoplay {
     int levels_completed() const { return completed_; }
 
   private:
-    enum class Step { Idle, WaitMission, Driving, WaitComplete, WaitNext, Leaving };
+    enum class Step { Idle, WaitMission, Driving, Skipping, WaitComplete, WaitNext, Leaving };
 
     void on_scene(const std::string& name);
     void fail(const std::string& reason);
     bool press(GameObject* root, const std::string& handler);
 
+    bool busy() const;
+    bool watch() const;
+
     Runtime& rt_;
     bool quit_on_menu_;
+    std::shared_ptr<AdAutoplay> ads_;
+    bool doubled_ = false;
+    bool skip_taken_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     Step step_ = Step::Idle;
     int level_ = 0;

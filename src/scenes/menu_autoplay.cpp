@@ -6,6 +6,7 @@
 #include "engine/button.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
+#include "scenes/ad_autoplay.hpp"
 #include "state/pref_keys.hpp"
 
 namespace fl {
@@ -29,7 +30,8 @@ class StoryReport : public Behaviour {
 
 }  // namespace
 
-MenuAutoplay::MenuAutoplay(Runtime& rt) : rt_(rt) {}
+MenuAutoplay::MenuAutoplay(Runtime& rt, std::shared_ptr<AdAutoplay> ads)
+    : rt_(rt), ads_(std::move(ads)) {}
 
 Button* MenuAutoplay::clickable(const std::string& handler) const {
     for (Button* b : rt_.find_components<Button>()) {
@@ -64,18 +66,35 @@ void MenuAutoplay::tick() {
         scene_ = scene;
         idle_since_ = now;
         next_press_ = now + kPressGap;
+        visit_offer_taken_ = false;
     }
     if (scene == "Gameplay") {
         played_ = true;
         return;
     }
     if (now < next_press_) return;
+    const bool watch = ads_ && ads_->watch_ads();
+    // The story's end presses nothing, so no ad holds it up.
+    if (scene == "mainmenu" && played_ && (!watch || (visit_offer_taken_ && !ads_->busy()))) {
+        finish_story();
+        return;
+    }
+    // Nothing reaches the game under an ad or the consent form.
+    if (ads_ && ads_->busy()) {
+        idle_since_ = now;
+        return;
+    }
     if (scene == "Splash") {
         // First run only: the privacy panel waits for the player; later the splash loads.
         if (press("LoadScene")) return;
     } else if (scene == "Consent") {
         if (press("accept")) return;
     } else if (scene == "mainmenu") {
+        if (watch && !visit_offer_taken_) {
+            visit_offer_taken_ = true;
+            if (press("DoubleReward")) ads_->offer_taken();
+            return;
+        }
         if (played_) {
             finish_story();
             return;

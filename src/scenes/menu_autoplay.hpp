@@ -7,12 +7,14 @@
 
 namespace fl {
 
+class AdAutoplay;
 class Runtime;
 class Button;
 
 class MenuAutoplay {
   public:
-    explicit MenuAutoplay(Runtime& rt);
+    // `ads` is the hand on the ads shared with the level bot (may be none).
+    explicit MenuAutoplay(Runtime& rt, std::shared_ptr<AdAutoplay> ads = nullptr);
 
     // Once per frame, after the frame's updates.
     void tick();
@@ -32,7 +34,9 @@ class MenuAutoplay {
     void fail(const std::string& why);
 
     Runtime& rt_;
+    std::shared_ptr<AdAutoplay> ads_;
     std::string scene_;
+    bool visit_offer_taken_ = false;  // the menu's rewarded offer, once per visit
     double idle_since_ = 0;
     double next_press_ = 0;
     bool played_ = false;  // the gameplay scene has been on

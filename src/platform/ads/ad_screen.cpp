@@ -160,6 +160,12 @@ bool AdScreen::update(Input& in, double now) {
     return took;
 }
 
+bool AdScreen::tap(const std::string& name) {
+    if (!element(name)) return false;
+    activate(name);
+    return true;
+}
+
 void AdScreen::activate(const std::string& name) {
     for (std::size_t i = elements_.size(); i-- > 0;) {
         if (elements_[i].name == name) {

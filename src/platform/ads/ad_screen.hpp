@@ -62,6 +62,9 @@ class AdScreen {
     const std::vector<DrawItem>& draw_list() const { return draw_; }
     const std::vector<Element>& elements() const { return elements_; }
     const Element* element(const std::string& name) const;
+    // Main thread: what a finger lifted on that element does (bots press as a player would,
+    // from after the frame's updates). False when nothing of that name is on screen.
+    bool tap(const std::string& name);
     // A full-screen ad or the consent form covers the game.
     bool covered() const { return full_ != nullptr || form_ != nullptr; }
     std::optional<AdFormat> full_screen_format() const;
