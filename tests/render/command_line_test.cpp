@@ -69,8 +69,10 @@ TEST_F(CommandLineTest, ScriptPressesThroughToTheMenu) {
                   "f30 screenshot "
                << file("privacy.png") << "\n";
     }
+    // The menu opens with its app-open ad over it; this look is at the menu itself.
+    std::ofstream(file("no-app-open.json")) << R"({"fail": {"app_open": "no_fill"}})";
     ASSERT_EQ(run("", "--script '" + file("walk.txt") + "' --screenshot '" + file("menu.png") +
-                          "' --frames 420"),
+                          "' --ad-network '" + file("no-app-open.json") + "' --frames 420"),
               0)
         << err;
     Screenshot privacy, menu;
