@@ -6,6 +6,7 @@
 
 #include "ads/show_rewarded_ad.hpp"
 #include "ads_manager_fixture.hpp"
+#include "engine/log.hpp"
 #include "engine/scene_manager.hpp"
 #include "frontend/mainmenu.hpp"
 #include "level/game_manager.hpp"
@@ -96,6 +97,12 @@ TEST_F(RewardDispatchTest, TheOfferPressedIsPaidOnce) {
     };
     for (const Case& c : cases) {
         start(short_videos());
+        // The payment writes the store and loads scenes: it must happen on the main thread.
+        // The level's missing cash text says where it ran.
+        std::vector<std::string> off_main;
+        rt->log().add_sink([&, log = &rt->log()](LogLevel, const std::string& line) {
+            if (!log->on_main_thread()) off_main.push_back(line);
+        });
         GameManager* gm = level();
         std::map<std::string, ShowRewardedAd*> offers;
         auto apply = [&](const std::vector<std::string>& steps) {
@@ -118,6 +125,7 @@ TEST_F(RewardDispatchTest, TheOfferPressedIsPaidOnce) {
         watch();
         EXPECT_EQ(cash() - cash0, c.cash) << c.name;
         EXPECT_EQ(level_number() - level0, c.levels) << c.name;
+        EXPECT_TRUE(off_main.empty()) << c.name << ": " << off_main.front();
         rt->destroy(&gm->object());
         for (auto& [t, o] : offers) rt->destroy(&o->object());
         frames(1);
