@@ -7,6 +7,7 @@
 #include "engine/scene_manager.hpp"
 #include "frontend/links.hpp"
 #include "frontend/loading.hpp"
+#include "scenes/ad_placement.hpp"
 #include "scenes/analytics_bindings.hpp"
 #include "scenes/ui_builder.hpp"
 
@@ -17,6 +18,7 @@ void build_consent_scene(SceneBuild& b) {
     b.step([&rt] {
         const Color night = Color::rgb(24, 28, 40);
         const Color ink = Color::rgb(30, 30, 30);
+        make_ads_manager(rt);
         GameObject* cam = rt.create("Main Camera");
         cam->add<Camera>()->background = night;
         GameObject* o = rt.create("Loading");

@@ -1,4 +1,5 @@
 #include "scenes/showroom_scene.hpp"
+#include "scenes/ad_placement.hpp"
 
 #include <array>
 #include <memory>
@@ -471,6 +472,7 @@ void build_showroom_scene(SceneBuild& b) {
         // The save manager loads on its first frame; the showroom wakes after it, so even
         // its enable step reads the loaded catalogue.
         make_save_manager(rt);
+        make_ads_manager(rt);
         GameObject* o = rt.create("VehicleSelection");
         o->set_active(false);
         s->vs = o->add<VehicleSelection>();
