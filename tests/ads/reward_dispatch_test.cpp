@@ -173,7 +173,9 @@ TEST_F(RewardDispatchTest, NothingIsPaidWithoutAFilledAdOrAConnection) {
         GameManager* gm = level();
         offer("SkipLVL")->object().set_active(true);
         gm->skiplevel();
-        if (variant == 1) EXPECT_FALSE(overlay());
+        if (variant == 1) {
+            EXPECT_FALSE(overlay());
+        }
         seconds(12);
         EXPECT_FALSE(full_screen());
         EXPECT_FALSE(overlay());
