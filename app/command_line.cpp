@@ -40,6 +40,7 @@ const char* kUsage =
     "  --seconds S        stop after S seconds of game time (headless)\n"
     "  --autoplay         let the bot play as a player would\n"
     "  --watch-ads        the bot also watches every rewarded video it is offered\n"
+    "  --guided           with --autoplay: the bot drives by the route guidance alone\n"
     "  --offline          behave as if there were no internet connection\n"
     "  --log-file FILE    also write the platform log to FILE\n"
     "  --ad-network FILE  the ad network's knobs (default: ad-network.json in the data folder)\n"
@@ -85,6 +86,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             o.autoplay = true;
         } else if (a == "--watch-ads") {
             o.watch_ads = true;
+        } else if (a == "--guided") {
+            o.guided = true;
         } else if (a == "--offline") {
             o.offline = true;
         } else if (a == "--frames") {
@@ -116,6 +119,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             // Window settings are the window backend's to read (and to refuse).
             o.window_args.push_back(a);
         }
+    }
+    if (o.guided && !o.autoplay) {
+        error = "--guided is a way for the bot to drive: use it with --autoplay";
+        return std::nullopt;
     }
     return o;
 }
@@ -204,7 +211,7 @@ int start_scene(Runtime& rt, const Options& o) {
     } else {
         rt.scenes().load(0);
     }
-    if (o.autoplay && !install_autoplay(rt, o.watch_ads)) {
+    if (o.autoplay && !install_autoplay(rt, o.watch_ads, o.guided)) {
         std::cerr << "fareline: --autoplay has no bot for the scene '" << o.scene << "'\n";
         return 2;
     }

@@ -8,6 +8,7 @@ namespace fl::app {
 struct Options {
     bool headless = false;
     bool autoplay = false;
+    bool guided = false;  // the bot drives by the route guidance
     bool offline = false;
     bool watch_ads = false;  // the bot takes the rewarded offers
     long long frames = -1;

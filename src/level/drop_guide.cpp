@@ -4,6 +4,7 @@
 #include "engine/runtime.hpp"
 #include "level/game_manager.hpp"
 #include "level/level_manager.hpp"
+#include "level/route_guide.hpp"
 
 namespace fl {
 
@@ -19,7 +20,10 @@ void DropGuide::late_update() {
     if (arrow->active_self() != show) arrow->set_active(show);
     if (!show) return;
     const Vec3 at = taxi->position() + Vec3{0, height, 0};
-    Vec3 to = zone_->position() - at;
+    // Along the streets when a route is known: the straight line crosses buildings.
+    const RouteGuide* route = RouteGuide::instance;
+    const bool along = route && route->active() && route->route().found();
+    Vec3 to = (along ? route->ahead(12.0f) : zone_->position()) - at;
     to.y = 0;
     object().set_position(at);
     if (to.length() > 0.5f) object().set_rotation(Quat::look_rotation(to.normalized()));

@@ -1,6 +1,6 @@
 #pragma once
-// An arrow floating over the player taxi that points at the active drop-off zone while the
-// player drives, so the fare can be found in the streets.
+// An arrow floating over the player taxi that points the way to the active drop-off zone while
+// the player drives: along the planned route when there is one, else straight at the zone.
 #include "engine/behaviour.hpp"
 #include "engine/handle.hpp"
 

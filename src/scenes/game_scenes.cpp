@@ -39,7 +39,7 @@ void register_game_scenes(SceneManager& scenes) {
     scenes.register_scene(kShowroomScene, build_showroom_scene);
 }
 
-bool install_autoplay(Runtime& rt, bool watch_ads) {
+bool install_autoplay(Runtime& rt, bool watch_ads, bool guided) {
     // Each bot knows its own scenes; on any other it would wait for nothing.
     if (rt.scenes().load_pending()) {
         const std::string& start = rt.scenes().name_of(rt.scenes().pending_index());
@@ -57,7 +57,7 @@ bool install_autoplay(Runtime& rt, bool watch_ads) {
                          rt.scenes().pending_index() == rt.scenes().index_of("Gameplay");
     run->levels_only = from_gameplay;
     run->ads = std::make_shared<AdAutoplay>(rt, watch_ads);
-    run->level = std::make_shared<LevelAutoplay>(rt, from_gameplay, run->ads);
+    run->level = std::make_shared<LevelAutoplay>(rt, from_gameplay, run->ads, guided);
     if (!from_gameplay) run->menu = std::make_shared<MenuAutoplay>(rt, run->ads);
     // A run from the showroom ends with the first level played with the taxi it bought.
     if (rt.scenes().load_pending() &&

@@ -9,8 +9,8 @@ void register_game_scenes(SceneManager& scenes);
 
 // The bot plays as a player would; it quits the runtime when its run is over. False when
 // no bot plays the scene the run starts in. With `watch_ads` the bots take every rewarded
-// offer they meet.
-bool install_autoplay(Runtime& rt, bool watch_ads = false);
+// offer they meet. A guided bot drives by the route guidance alone.
+bool install_autoplay(Runtime& rt, bool watch_ads = false, bool guided = false);
 // Exit status of a run that ended: 0 when the bot reached its goal.
 int autoplay_exit_code(Runtime& rt);
 

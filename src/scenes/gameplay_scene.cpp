@@ -18,6 +18,7 @@
 #include "engine/camera.hpp"
 #include "engine/key_shortcut.hpp"
 #include "engine/light.hpp"
+#include "engine/mesh_renderer.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
 #include "engine/sphere_collider.hpp"
@@ -27,6 +28,7 @@
 #include "level/level_manager.hpp"
 #include "level/rotate.hpp"
 #include "level/rotate_ring.hpp"
+#include "level/route_guide.hpp"
 #include "level/taxi_camera.hpp"
 #include "level/traffic_look.hpp"
 #include "roads/path_follower.hpp"
@@ -327,6 +329,26 @@ void build_shared(Build& b) {
     auto* pointer = guide->add<DropGuide>();
     pointer->arrow = arrow;
     pointer->height = 2.6f;
+
+    // The way along the streets: a strip on the road and a column of light over the target.
+    GameObject* way = rt.create("RouteGuide");
+    auto strip_mat = CityProps::material("route_strip", Color::rgb(60, 200, 255, 200));
+    strip_mat->shader = "Unlit";
+    GameObject* strip = rt.create("RouteStrip");
+    auto* strip_renderer = strip->add<MeshRenderer>();
+    strip_renderer->materials.push_back(strip_mat);
+    strip_renderer->cast_shadows = false;
+    strip->set_active(false);
+    auto beam_mat = CityProps::material("route_beacon", Color::rgb(255, 214, 70, 90));
+    beam_mat->shader = "Unlit";
+    GameObject* beacon = CityProps::prop(rt, nullptr, "RouteBeacon", MeshShape::Cylinder,
+                                         {0, 30, 0}, {2.4f, 30, 2.4f}, beam_mat);
+    if (auto* r = beacon->get<MeshRenderer>()) r->cast_shadows = false;
+    beacon->set_active(false);
+    auto* route = way->add<RouteGuide>();
+    route->roads = b.city->shared_roads();
+    route->strip = strip;
+    route->beacon = beacon;
 
     // Level set-up.
     GameObject* lmo = rt.create("LevelManager");

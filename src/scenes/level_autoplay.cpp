@@ -7,6 +7,7 @@
 #include "engine/scene_manager.hpp"
 #include "level/game_manager.hpp"
 #include "level/level_manager.hpp"
+#include "level/route_guide.hpp"
 #include "scenes/ad_autoplay.hpp"
 #include "scenes/city_layout.hpp"
 #include "scenes/ui_builder.hpp"
@@ -19,8 +20,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 }
 
-LevelAutoplay::LevelAutoplay(Runtime& rt, bool quit_on_menu, std::shared_ptr<AdAutoplay> ads)
-    : rt_(rt), quit_on_menu_(quit_on_menu), ads_(std::move(ads)) {
+LevelAutoplay::LevelAutoplay(Runtime& rt, bool quit_on_menu, std::shared_ptr<AdAutoplay> ads,
+                             bool guided)
+    : rt_(rt), quit_on_menu_(quit_on_menu), ads_(std::move(ads)), guided_(guided) {
     // The scene manager keeps its observers; a bot that went first must not be called.
     rt_.scenes().on_loaded([this, alive = std::weak_ptr<int>(alive_)](const std::string& name) {
         if (!alive.expired()) on_scene(name);
@@ -37,6 +39,8 @@ void LevelAutoplay::on_scene(const std::string& name) {
         drop_ = nullptr;
         arrived_at_ = -1;
         doubled_ = false;
+        followed_plan_ = 0;
+        guidance_seen_ = false;
         return;
     }
     step_ = Step::Idle;
@@ -103,6 +107,16 @@ void LevelAutoplay::tick() {
             if (!gm->instructionpanel || !gm->instructionpanel->active_in_hierarchy()) break;
             if (!press(gm->instructionpanel, "OK")) break;
             auto* car = lm->player ? lm->player->get<VehicleController>() : nullptr;
+            if (guided_) {
+                // The route shows from the next frame on; until then the taxi waits.
+                if (!car) {
+                    fail("no drivable taxi");
+                    break;
+                }
+                car->use_autopilot(CityLayout::shared()->shared_roads());
+                step_ = Step::Driving;
+                break;
+            }
             drop_ = rt_.find_with_tag("DROP");
             if (!car || !drop_) {
                 fail(!car ? "no drivable taxi" : "no drop-off zone");
@@ -117,6 +131,36 @@ void LevelAutoplay::tick() {
             break;
         }
         case Step::Driving: {
+            if (guided_) {
+                if (busy()) break;  // an ad over the game hides nothing of the route
+                const RouteGuide* g = RouteGuide::instance;
+                const bool shown = g && g->active();
+                if (guidance_seen_ && !shown) {
+                    // The guidance goes away when the drop-off scene takes the taxi.
+                    rt_.emit(Json{{"event", "dropoff"}, {"level", level_}});
+                    step_ = Step::WaitComplete;
+                    break;
+                }
+                if (!shown) break;
+                guidance_seen_ = true;
+                auto* car = lm->player ? lm->player->get<VehicleController>() : nullptr;
+                if (!car) break;
+                if (!g->route().found()) {
+                    fail("the guidance shows no way to the drop-off");
+                    break;
+                }
+                if (g->plans() != followed_plan_) {
+                    followed_plan_ = g->plans();
+                    car->follow_route(g->route());
+                    arrived_at_ = -1;
+                }
+                if (car->autopilot_status() == Autopilot::Status::Arrived) {
+                    if (arrived_at_ < 0) arrived_at_ = rt_.time().time;
+                    if (rt_.time().time - arrived_at_ > kArrivedGrace)
+                        fail("the taxi stopped at the end of the route outside the drop-off zone");
+                }
+                break;
+            }
             if (drop_ && !drop_->active_self()) {
                 rt_.emit(Json{{"event", "dropoff"}, {"level", level_}});
                 step_ = Step::WaitComplete;

@@ -1,7 +1,10 @@
 #pragma once
 // Plays the gameplay scene as a player would: waits for the mission panel and presses OK,
 // hands the taxi to the autopilot to reach the drop-off zone, waits for the completion panel
-// and presses "next", level after level, until the menu comes back.
+// and presses "next", level after level, until the menu comes back. A guided bot drives by
+// the player's route guidance alone: it follows the route drawn on the road and knows the
+// drop-off only as the end of that route.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,7 +28,7 @@ class LevelAutoplay {
     static constexpr int kSkipLevel = 6;
 
     explicit LevelAutoplay(Runtime& rt, bool quit_on_menu,
-                           std::shared_ptr<AdAutoplay> ads = nullptr);
+                           std::shared_ptr<AdAutoplay> ads = nullptr, bool guided = false);
     LevelAutoplay(const LevelAutoplay&) = delete;
     LevelAutoplay& operator=(const LevelAutoplay&) = delete;
 
@@ -51,6 +54,9 @@ class LevelAutoplay {
     std::shared_ptr<AdAutoplay> ads_;
     bool doubled_ = false;
     bool skip_taken_ = false;
+    bool guided_;
+    std::uint64_t followed_plan_ = 0;  // the guidance's plan the taxi drives now
+    bool guidance_seen_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     Step step_ = Step::Idle;
     int level_ = 0;

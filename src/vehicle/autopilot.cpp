@@ -19,6 +19,16 @@ bool Autopilot::drive_to(const VehicleState& car, const btVector3& target) {
     return route_.found();
 }
 
+bool Autopilot::follow(const Route& route) {
+    if (!route.found() || route.path().empty()) return false;
+    route_ = route;
+    target_ = route.path().points().back();
+    progress_ = 0.0f;
+    stuck_ = backing_ = 0.0f;
+    status_ = Status::Driving;
+    return true;
+}
+
 void Autopilot::stop() {
     status_ = Status::Idle;
     stuck_ = backing_ = 0.0f;

@@ -50,6 +50,8 @@ class Autopilot {
     // Plans from where the car is to the lane point nearest `target`. Returns false (and
     // status Unreachable) when no route exists.
     bool drive_to(const VehicleState& car, const btVector3& target);
+    // Drives a route planned by someone else (the player's guidance) to its end.
+    bool follow(const Route& route);
     void stop();
 
     // One control step. `gap_ahead`: free distance in front of the car (metres), from a

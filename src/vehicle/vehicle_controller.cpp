@@ -94,6 +94,12 @@ bool VehicleController::drive_to(Vec3 target) {
     return autopilot_->drive_to(state(), bt(target));
 }
 
+bool VehicleController::follow_route(const Route& route) {
+    if (!autopilot_) return false;
+    autopilot_on_ = true;
+    return autopilot_->follow(route);
+}
+
 void VehicleController::take_over() {
     autopilot_on_ = false;
     if (autopilot_) autopilot_->stop();

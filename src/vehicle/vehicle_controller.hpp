@@ -40,6 +40,8 @@ class VehicleController : public Behaviour {
     // Plans a route to the lane point nearest `target` and drives there. False when no
     // road leads there (the taxi then stops and the status says Unreachable).
     bool drive_to(Vec3 target);
+    // Drives along a route planned elsewhere; false for an empty route.
+    bool follow_route(const Route& route);
     // Gives the wheel back to the player.
     void take_over();
     bool autopilot_driving() const { return autopilot_ != nullptr && autopilot_on_; }
