@@ -6,11 +6,13 @@
 #include "engine/camera.hpp"
 #include "engine/canvas.hpp"
 #include "engine/image.hpp"
+#include "engine/minimap_view.hpp"
 #include "engine/runtime.hpp"
 #include "engine/slider.hpp"
 #include "engine/text.hpp"
 #include "engine/ui_event_system.hpp"
 #include "render/controls_painter.hpp"
+#include "render/minimap_painter.hpp"
 #include "vehicle/driving_controls.hpp"
 #include "vehicle/vehicle_controller.hpp"
 
@@ -148,6 +150,9 @@ void UiRenderer::draw_element(const UiElement& e, TextureLibrary& textures, int 
             }
         }
     }
+
+    if (const MinimapView* map = o->get<MinimapView>(); map != nullptr && map->enabled())
+        MinimapPainter::draw(batcher_, *map, x, y, w, h, scale);
 
     if (const Slider* s = o->get<Slider>(); s != nullptr && s->enabled()) {
         bool has_fill = o->find_child("Fill") != nullptr;

@@ -19,10 +19,12 @@
 #include "engine/key_shortcut.hpp"
 #include "engine/light.hpp"
 #include "engine/mesh_renderer.hpp"
+#include "engine/minimap_view.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
 #include "engine/sphere_collider.hpp"
 #include "level/dress_update.hpp"
+#include "level/driving_hud.hpp"
 #include "level/drop_guide.hpp"
 #include "level/game_manager.hpp"
 #include "level/level_manager.hpp"
@@ -355,6 +357,34 @@ void build_shared(Build& b) {
     b.lm = lmo->add<LevelManager>();
 }
 
+// Speed, distance, this level's coins and the corner map, clear of the driving controls
+// (bottom corners), the badges and the pause button (top row) at every screen shape.
+void build_driving_hud(Build& b) {
+    Runtime& rt = b.rt;
+    const Color dark = Color::rgb(0, 0, 0, 150);
+    const Color yellow = Color::rgb(255, 193, 37);
+    GameObject* canvas = ui::canvas(rt, "DrivingHud", 2);
+    auto* hud = canvas->add<DrivingHud>();
+    hud->roads = b.city->shared_roads();
+    GameObject* root = hud->root = ui::group(rt, canvas, "Hud");
+    root->set_active(false);
+
+    GameObject* map = ui::group(rt, root, "Minimap", Place::anchored(0, 1, 200, 200, 120, -196));
+    hud->map = map->add<MinimapView>();
+
+    GameObject* gauge =
+        ui::panel(rt, root, "Gauge", Place::anchored(1, 1, 180, 96, -110, -170), dark);
+    hud->speed = ui::text(rt, gauge, "Speed", Place::at(90, 66, 170, 44), "0 km/h", 32);
+    hud->distance = ui::text(rt, gauge, "Distance", Place::at(90, 24, 170, 36), "-- m", 24, yellow);
+
+    GameObject* coins =
+        ui::panel(rt, root, "LevelCoins", Place::anchored(0.5f, 1, 150, 44, 0, -112), dark);
+    ui::image(rt, coins, "Coin", Place::at(26, 22, 30, 30), yellow, "coin");
+    hud->coins = ui::text(rt, coins, "LevelCoinText", Place::at(92, 22, 100, 40), "0", 26);
+    hud->coin_pop = ui::text(rt, root, "CoinPop", Place::anchored(0.5f, 1, 90, 40, 120, -112),
+                             "+20", 28, yellow);
+}
+
 void build_ui(Build& b) {
     Runtime& rt = b.rt;
     GameManager* gm = b.gm;
@@ -384,6 +414,7 @@ void build_ui(Build& b) {
     GameObject* drive = ui::canvas(rt, "DRVCANVAS", 2);
     drive->set_active(false);
     gm->DRVCANVAS = drive;
+    build_driving_hud(b);
 
     // Fade between cut-scene shots.
     GameObject* fade_canvas = ui::canvas(rt, "FadeCanvas", 5);
