@@ -11,6 +11,7 @@
 #include "engine/sphere_collider.hpp"
 #include "engine/text.hpp"
 #include "level/player.hpp"
+#include "level/route_guide.hpp"
 #include "scenes/gameplay_fixture.hpp"
 #include "scenes/level_autoplay.hpp"
 #include "vehicle/driving_controls.hpp"
@@ -386,7 +387,7 @@ TEST_F(GameplayScene, EveryReferenceTheScriptsUseIsWired) {
 namespace fl {
 namespace {
 
-TEST_F(GameplayScene, GuideArrowPointsAtTheDropOffOnlyWhileDriving) {
+TEST_F(GameplayScene, GuideArrowPointsAlongTheRouteOnlyWhileDriving) {
     start(9);
     GameObject* guide = t->find("DropGuide");
     ASSERT_NE(guide, nullptr);
@@ -396,8 +397,10 @@ TEST_F(GameplayScene, GuideArrowPointsAtTheDropOffOnlyWhileDriving) {
     take_the_fare();
     t.frames(2);
     ASSERT_TRUE(arrow->active_self());
-    GameObject* zone = t->find_with_tag("DROP");
-    Vec3 to = zone->position() - guide->position();
+    // Along the streets, not through the buildings: at the route a little way ahead.
+    ASSERT_NE(RouteGuide::instance, nullptr);
+    ASSERT_TRUE(RouteGuide::instance->active());
+    Vec3 to = RouteGuide::instance->ahead(12.0f) - guide->position();
     to.y = 0;
     EXPECT_GT(guide->forward().dot(to.normalized()), 0.99f);
     enter_drop_zone(lm(), *t);
