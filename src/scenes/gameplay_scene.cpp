@@ -31,6 +31,7 @@
 #include "level/rotate.hpp"
 #include "level/rotate_ring.hpp"
 #include "level/route_guide.hpp"
+#include "level/scene_fast_forward.hpp"
 #include "level/taxi_camera.hpp"
 #include "level/traffic_look.hpp"
 #include "roads/path_follower.hpp"
@@ -415,6 +416,15 @@ void build_ui(Build& b) {
     drive->set_active(false);
     gm->DRVCANVAS = drive;
     build_driving_hud(b);
+
+    // Offered over cut-scenes seen before; held, not clicked.
+    GameObject* ff_canvas = ui::canvas(rt, "FastForward", 9);
+    auto* ff = ff_canvas->add<SceneFastForward>();
+    ff->remember_viewings = !rt.headless();
+    ff->control =
+        ui::button(rt, ff_canvas, "FastForwardButton", Place::anchored(0.5f, 0, 340, 70, 0, 70),
+                   "hold to fast-forward", "", nullptr, Color::rgb(255, 255, 255, 200));
+    ff->control->game_object()->set_active(false);
 
     // Fade between cut-scene shots.
     GameObject* fade_canvas = ui::canvas(rt, "FadeCanvas", 5);
