@@ -142,7 +142,6 @@ bool SceneRenderer::init(ShaderProgram::Dialect dialect, int shadow_map_size, st
     const std::uint8_t white[4] = {255, 255, 255, 255};
     white_.create(1, 1, 4, white, false, true);
     gl.GenBuffers(1, &instance_buffer_);
-    warm_mesh_.upload(MeshData::quad());
 
     shadow_size_ = shadow_map_size;
     if (shadow_size_ > 0) {
@@ -370,72 +369,6 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
         gl.Disable(GL_BLEND);
     }
     gl.BindVertexArray(0);
-}
-
-void SceneRenderer::warm(const std::vector<Item>& items) {
-    // A software driver builds its code for a shader the first time it meets a new mix of
-    // texture, blending and depth state; meeting them all here, in a pixel that the next
-    // frame clears, keeps those builds out of the frames that follow.
-    if (items.empty()) return;
-    // Any mesh will do, and one of our own outlives whatever the items were made from.
-    std::vector<Item> copies(items);
-    for (Item& item : copies) item.mesh = &warm_mesh_;
-    if (shadow_size_ > 0) {
-        gl.BindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-        gl.Viewport(0, 0, 1, 1);
-        gl.Enable(GL_DEPTH_TEST);
-        gl.Enable(GL_POLYGON_OFFSET_FILL);
-        gl.PolygonOffset(1.5f, 2.0f);
-        gl.DepthMask(GL_TRUE);
-        depth_.use();
-        depth_.set("u_light_matrix", Mat4::identity());
-        order_.assign(1, 0);
-        draw_runs(copies, same_draw, [](const Item&) {});
-        gl.Clear(GL_DEPTH_BUFFER_BIT);
-        gl.Disable(GL_POLYGON_OFFSET_FILL);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    gl.Viewport(0, 0, 1, 1);
-    gl.Enable(GL_SCISSOR_TEST);
-    gl.Scissor(0, 0, 1, 1);
-    lit_.use();
-    lit_.set("u_view_projection", Mat4::identity());
-    lit_.set("u_light_matrix", Mat4::identity());
-    lit_.set("u_shadows", 1);
-    lit_.set("u_texture", 0);
-    lit_.set("u_shadow_map", 1);
-    gl.ActiveTexture(GL_TEXTURE1);
-    gl.BindTexture(GL_TEXTURE_2D, shadow_texture_);
-    gl.Enable(GL_DEPTH_TEST);
-    gl.DepthFunc(GL_LEQUAL);
-    gl.Disable(GL_CULL_FACE);
-    auto material = [&](const Item& item) {
-        (item.texture != nullptr ? item.texture : &white_)->bind(0);
-        lit_.set("u_uv_mode", static_cast<int>(item.uv));
-        lit_.set("u_uv_transform", item.uv_scale[0], item.uv_scale[1], item.uv_offset[0],
-                 item.uv_offset[1]);
-    };
-    for (bool blend : {false, true}) {
-        if (blend) {
-            gl.Enable(GL_BLEND);
-            gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
-                                 GL_ONE_MINUS_SRC_ALPHA);
-        } else {
-            gl.Disable(GL_BLEND);
-        }
-        gl.DepthMask(blend ? GL_FALSE : GL_TRUE);
-        for (std::size_t i = 0; i < copies.size(); ++i) {
-            order_.assign(1, i);
-            draw_runs(copies, same_draw, material);
-        }
-    }
-    gl.Disable(GL_BLEND);
-    gl.DepthMask(GL_TRUE);
-    gl.ClearColor(0, 0, 0, 1);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl.Disable(GL_SCISSOR_TEST);
-    gl.BindVertexArray(0);
-    draw_calls_ = 0;
 }
 
 bool SceneRenderer::same_draw(const Item& a, const Item& b) {

@@ -63,10 +63,6 @@ class SceneRenderer {
     bool init(ShaderProgram::Dialect dialect, int shadow_map_size, std::string& error);
     void render(const View& view, const Lighting& lighting, const std::vector<Item>& items);
 
-    /// Draws each item once with and without blending, and into the shadow map, where
-    /// nobody sees it, so that the driver has every shader state ready before it is needed.
-    void warm(const std::vector<Item>& items);
-
     int draw_calls() const { return draw_calls_; }
 
   private:
@@ -102,7 +98,6 @@ class SceneRenderer {
     Mat4 light_matrix_;
     int draw_calls_ = 0;
     std::uint32_t instance_buffer_ = 0;
-    GpuMesh warm_mesh_;
     std::vector<std::size_t> opaque_, transparent_, order_;
     std::vector<Run> runs_;
     std::vector<Instance> instances_;

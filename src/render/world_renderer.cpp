@@ -131,30 +131,8 @@ void WorldRenderer::collect(Runtime& runtime) {
     items_.insert(items_.end(), batch_.items().begin(), batch_.items().end());
 }
 
-void WorldRenderer::warm(Runtime& runtime) {
-    // Objects that are still switched off count too: a level's are built, off, while the
-    // loading screen shows, and must not stall the drive the moment they come on.
-    auto all = runtime.find_components<MeshRenderer>(true);
-    if (all.size() != warm_count_) {
-        warm_count_ = all.size();
-        for (MeshRenderer* r : all) {
-            if (!r->mesh) continue;
-            SceneRenderer::Item item;
-            if (!make_item(*r, item)) continue;
-            if (warmed_.insert(item.texture).second) to_warm_.push_back(item);
-        }
-    }
-    // Never before the first picture, and a few at a time: no frame waits long for them.
-    if (frames_ <= 1 || to_warm_.empty()) return;
-    const std::size_t n = std::min<std::size_t>(to_warm_.size(), kWarmPerFrame);
-    std::vector<SceneRenderer::Item> now(to_warm_.begin(), to_warm_.begin() + std::ptrdiff_t(n));
-    to_warm_.erase(to_warm_.begin(), to_warm_.begin() + std::ptrdiff_t(n));
-    scene_.warm(now);
-}
-
 int WorldRenderer::draw(Runtime& runtime, int width, int height) {
     if (++frames_ % 300 == 0) meshes_.collect();
-    warm(runtime);
     std::vector<Camera*> cameras;
     for (Camera* c : runtime.find_components<Camera>()) {
         if (c->enabled()) cameras.push_back(c);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -39,7 +38,6 @@ class WorldRenderer {
   private:
     void collect(Runtime& runtime);
     bool make_item(MeshRenderer& r, SceneRenderer::Item& item);
-    void warm(Runtime& runtime);
     SceneRenderer::Lighting lighting(Runtime& runtime) const;
 
     SceneRenderer scene_;
@@ -48,10 +46,6 @@ class WorldRenderer {
     std::vector<SceneRenderer::Item> items_;
     StaticBatch batch_;
     std::vector<MeshRenderer*> statics_, batched_;
-    static constexpr std::size_t kWarmPerFrame = 3;
-    std::size_t warm_count_ = 0;
-    std::vector<SceneRenderer::Item> to_warm_;
-    std::set<const Texture*> warmed_;
     int frames_ = 0;
 };
 
