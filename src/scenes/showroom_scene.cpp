@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/ads_manager_simple.hpp"
 #include "camera/my_camera.hpp"
 #include "engine/box_collider.hpp"
 #include "engine/camera.hpp"
@@ -16,9 +17,11 @@
 #include "engine/scene_manager.hpp"
 #include "garage/float_text.hpp"
 #include "garage/vehicle_selection.hpp"
+#include "platform/ads/ad_units.hpp"
 #include "scenes/activate_on_start.hpp"
 #include "scenes/per_frame.hpp"
 #include "scenes/save_manager_object.hpp"
+#include "scenes/showroom_ads.hpp"
 #include "scenes/ui_builder.hpp"
 #include "state/catalogue.hpp"
 #include "state/pref_keys.hpp"
@@ -133,6 +136,7 @@ GameObject* taxi(Runtime& rt, GameObject* pivot, std::size_t index, const TaxiSt
 
 struct Scene {
     VehicleSelection* vs = nullptr;
+    ShowroomAds* ads = nullptr;
     std::shared_ptr<CarData> catalogue;
     GameObject* canvas = nullptr;
     GameObject* pivot = nullptr;
@@ -335,15 +339,31 @@ std::string upper(std::string s) {
     return s;
 }
 
-// The way out: the same steps as a quit, from the button, before the scene goes.
-void leave(Runtime& rt, VehicleSelection* vs, bool play) {
+// The way out: the same steps as a quit, from the button, before the interstitial and the
+// scene go.
+void leave(Runtime& rt, VehicleSelection* vs, ShowroomAds* ads, bool play) {
+    if (ads->leaving()) return;
     vs->undo_previews_and_save();
     const int level = rt.prefs().get_int(std::string(keys::kLevelNumber));
-    rt.scenes().load(play && level >= 1 && level <= 10 ? "Gameplay" : "mainmenu");
+    ads->Leave(play && level >= 1 && level <= 10 ? "Gameplay" : "mainmenu");
+}
+
+// The secondary ad manager, first in the scene; a copy from an earlier visit keeps its place.
+void make_ads_manager(Runtime& rt) {
+    auto* m = rt.create("AdsManager_Simple")->add<AdsManager_Simple>();
+    m->adType = AdType::LiveAds;
+    m->adPriority = AdPriority::Primary;
+    m->netInterstitalId = std::string(AdUnits::kLiveInterstitial);
+    m->netBannerId = std::string(AdUnits::kLiveBanner);
+    m->netBannerMediumId = std::string(AdUnits::kLiveMediumRectangle);
+    m->netRewardedId = std::string(AdUnits::kLiveRewarded);
+    m->OpenAdUnitID = std::string(AdUnits::kLiveAppOpen);
 }
 
 void build_ui(Runtime& rt, Scene& s) {
     VehicleSelection* vs = s.vs;
+    ShowroomAds* ads = s.ads = rt.create("ShowroomAds")->add<ShowroomAds>();
+    ads->showroom = vs;
     GameObject* root = s.canvas = ui::canvas(rt, "Canvas");
 
     // Behind every control: a press here turns the camera.
@@ -359,7 +379,7 @@ void build_ui(Runtime& rt, Scene& s) {
     Text* name =
         ui::text(rt, root, "TaxiName", Place::anchored(0.5f, 1, 500, 40, 0, -94), "", 28, kWhite);
     icon_button(rt, root, "BackButton", Place::anchored(0, 1, 64, 64, 56, -50), "home", "back",
-                [&rt, vs] { leave(rt, vs, false); });
+                [&rt, vs, ads] { leave(rt, vs, ads, false); });
 
     GameObject* bar =
         ui::panel(rt, root, "Balance", Place::anchored(1, 1, 260, 64, -150, -48), kNavy, 30);
@@ -367,6 +387,23 @@ void build_ui(Runtime& rt, Scene& s) {
     vs->currentCoinsText = ui::text(rt, bar, "currentCoins",
                                     Place::anchored(0.5f, 0.5f, 150, 50, 10, 0), "0", 32, kWhite);
     vs->currentCoinsText->bold = true;
+
+    // Under the balance it pays into.
+    Button* free = button(
+        rt, root, "FreeCoinsButton", Place::anchored(1, 1, 260, 60, -150, -118), "", "FreeCoins",
+        [ads] { ads->FreeCoins(); }, kBlue);
+    ui::text(rt, free->game_object(), "Label", Place{{0.05f, 0}, {0.62f, 1}, {0, 0}, {0, 0}},
+             "FREE COINS", 22, kWhite)
+        ->bold = true;
+    ui::image(rt, free->game_object(), "Coin", Place::anchored(0.7f, 0.5f, 26, 26), kYellow, "coin")
+        ->get<Image>()
+        ->raycast_target = false;
+    ui::text(rt, free->game_object(), "Amount", Place{{0.76f, 0}, {1, 1}, {0, 0}, {0, 0}},
+             "+" + float_text(ShowroomAds::kFreeCoins), 22, kYellow, TextAnchor::MiddleLeft)
+        ->bold = true;
+    ads->note = ui::text(rt, root, "FreeCoinsNote", Place::anchored(1, 1, 300, 30, -150, -166),
+                         "NO AD READY YET, TRY AGAIN SOON", 16, kWhite);
+    ads->note->game_object()->set_active(false);
 
     vs->previousButton =
         icon_button(rt, root, "PreviousButton", Place::anchored(0, 0.5f, 90, 90, 90, 40),
@@ -379,7 +416,7 @@ void build_ui(Runtime& rt, Scene& s) {
         "PurchaseVehicle", [vs] { vs->PurchaseVehicle(); }, vs->vehiclePriceText);
     vs->playButton = button(
         rt, root, "ShowroomPlay", Place::anchored(1, 0, 260, 84, -160, 64), "PLAY", "play",
-        [&rt, vs] { leave(rt, vs, true); }, kGreen);
+        [&rt, vs, ads] { leave(rt, vs, ads, true); }, kGreen);
 
     // The shop: four categories, each opening its chooser; a chooser's close takes back
     // what it previews.
@@ -435,6 +472,10 @@ void build_ui(Runtime& rt, Scene& s) {
             },
             kBlue);
     }
+
+    // Last, so it lies over every control while the way out waits for its ad.
+    ads->blocker = ui::image(rt, root, "LeaveBlocker", Place::fill(), Color::rgb(0, 0, 0, 0));
+    ads->blocker->set_active(false);
 
     // Labels follow the taxi on show: its parts' names, prices and what it owns.
     auto* labels = rt.create("ShowroomLabels")->add<PerFrame>();
