@@ -392,13 +392,14 @@ void build_ui(Runtime& rt, Scene& s) {
     Button* free = button(
         rt, root, "FreeCoinsButton", Place::anchored(1, 1, 260, 60, -150, -118), "", "FreeCoins",
         [ads] { ads->FreeCoins(); }, kBlue);
-    ui::text(rt, free->game_object(), "Label", Place{{0.05f, 0}, {0.62f, 1}, {0, 0}, {0, 0}},
-             "FREE COINS", 22, kWhite)
+    ui::text(rt, free->game_object(), "Label", Place{{0.03f, 0}, {0.56f, 1}, {0, 0}, {0, 0}},
+             "FREE COINS", 20, kWhite)
         ->bold = true;
-    ui::image(rt, free->game_object(), "Coin", Place::anchored(0.7f, 0.5f, 26, 26), kYellow, "coin")
+    ui::image(rt, free->game_object(), "Coin", Place::anchored(0.62f, 0.5f, 26, 26), kYellow,
+              "coin")
         ->get<Image>()
         ->raycast_target = false;
-    ui::text(rt, free->game_object(), "Amount", Place{{0.76f, 0}, {1, 1}, {0, 0}, {0, 0}},
+    ui::text(rt, free->game_object(), "Amount", Place{{0.68f, 0}, {1, 1}, {0, 0}, {0, 0}},
              "+" + float_text(ShowroomAds::kFreeCoins), 22, kYellow, TextAnchor::MiddleLeft)
         ->bold = true;
     ads->note = ui::text(rt, root, "FreeCoinsNote", Place::anchored(1, 1, 300, 30, -150, -166),
