@@ -8,8 +8,6 @@
 #include "garage/vehicle_selection.hpp"
 #include "level/game_manager.hpp"
 #include "level/level_manager.hpp"
-#include "platform/ads/ad_screen.hpp"
-#include "platform/ads/mobile_ads.hpp"
 #include "scenes/showroom_scene.hpp"
 
 namespace fl {
@@ -55,32 +53,8 @@ bool ShowroomAutoplay::owned(const Car& car) const {
     }
 }
 
-bool ShowroomAutoplay::close_ads() {
-    MobileAds* ads = MobileAds::of(rt_);
-    if (!ads) return false;
-    Input& in = rt_.input();
-    // Posted, so the press lands at the start of the next frame, where the ads read it.
-    if (finger_down_) {
-        finger_down_ = false;
-        rt_.app().post([&in] { in.set_mouse_button(0, false); });
-        return true;
-    }
-    if (!ads->screen().covered() || ads->screen().form_showing()) return false;
-    if (const AdScreen::Element* close = ads->screen().element("AdClose")) {
-        const Vec2 at = close->rect.center();
-        finger_down_ = true;
-        rt_.emit({{"event", "press"}, {"handler", "AdClose"}});
-        rt_.app().post([&in, at] {
-            in.set_pointer(at);
-            in.set_mouse_button(0, true);
-        });
-    }
-    return true;
-}
-
 void ShowroomAutoplay::tick() {
     if (finished_ || failed_) return;
-    if (close_ads()) return;
     const std::string& scene = rt_.scenes().active_name();
     if (scene == kShowroomScene && step_ != Step::Away) tick_showroom();
     if (scene == "Gameplay") tick_gameplay();

@@ -1,7 +1,7 @@
 #pragma once
 // The showroom leg of the autoplay bot: browses to the second taxi, buys it (unless owned),
-// previews and buys one part, presses play, closes the interstitial that follows, and then watches
-// the menu and level bots until a level has been completed with that taxi.
+// previews and buys one part, presses play, and then watches the menu and level bots until a level
+// has been completed with that taxi.
 #include <string>
 
 namespace fl {
@@ -27,9 +27,6 @@ class ShowroomAutoplay {
     void tick_showroom();
     void tick_gameplay();
     bool press(const std::string& handler);
-    // Closes a full-screen ad with its close button once it is up, as a player would: the
-    // finger goes down in one frame and up in the next. True while an ad covers the game.
-    bool close_ads();
     void fail(const std::string& why);
     bool owned(const Car& car) const;
 
@@ -41,7 +38,6 @@ class ShowroomAutoplay {
     int kind_ = -1;
     int part_ = -1;
     std::string open_, preview_, purchase_;
-    bool finger_down_ = false;
     bool finished_ = false;
     bool failed_ = false;
 };

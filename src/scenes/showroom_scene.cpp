@@ -349,7 +349,7 @@ void leave(Runtime& rt, VehicleSelection* vs, ShowroomAds* ads, bool play) {
 }
 
 // The secondary ad manager, first in the scene; a copy from an earlier visit keeps its place.
-void make_ads_manager(Runtime& rt) {
+void make_simple_ads_manager(Runtime& rt) {
     auto* m = rt.create("AdsManager_Simple")->add<AdsManager_Simple>();
     m->adType = AdType::LiveAds;
     m->adPriority = AdPriority::Primary;
@@ -515,6 +515,7 @@ void build_showroom_scene(SceneBuild& b) {
         // its enable step reads the loaded catalogue.
         make_save_manager(rt);
         make_ads_manager(rt);
+        make_simple_ads_manager(rt);
         GameObject* o = rt.create("VehicleSelection");
         o->set_active(false);
         s->vs = o->add<VehicleSelection>();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ads/ads_manager.hpp"
 #include "engine/assets.hpp"
 #include "garage/float_text.hpp"
 #include "garage/showroom_fixture.hpp"
@@ -223,6 +224,52 @@ TEST_F(ShowroomAdsTest, ARefusedInterstitialLetsThePlayerGoAfterAMoment) {
     EXPECT_EQ(t->scenes().active_name(), kShowroomScene);
     t.seconds(ShowroomAds::kCloseGrace + 0.2);
     EXPECT_EQ(t->scenes().active_name(), "mainmenu");
+}
+
+// The showroom holds both managers. Each has its own ad objects, both initialise the one SDK,
+// and what one shows or pays leaves the other's ads and subscribers alone.
+TEST_F(ShowroomAdsTest, BothManagersShareTheSdkWithoutTouchingEachOthersAds) {
+    std::vector<std::string> lines;
+    t->log().add_sink([&](LogLevel, const std::string& l) { lines.push_back(l); });
+    with_ads();
+    AdsManager* big = AdsManager::Instance;
+    ASSERT_NE(big, nullptr);
+    ASSERT_TRUE(until([&] { return m->IsInterstitialLoaded() && m->IsRewardedVideoLoaded(); }));
+    auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("Initialized")) << "initialised twice, each hears back";
+    EXPECT_TRUE(has("Adapter: " + std::string(MobileAds::kAdapterName) + " is initialized."));
+    const InterstitialAd* mine = m->netInterstitial.get();
+    const RewardedAd* my_rewarded = m->netRewardBasedVideo.get();
+
+    // The other manager's rewarded ad: shown and paid, and nothing of ours moves.
+    const float coins = vs().currentCoins;
+    big->ShowRewardedVideoAd();
+    ASSERT_TRUE(until([&] { return screen().full_screen_format() == AdFormat::Rewarded; }));
+    // Ours is refused while theirs covers the screen, and stays ready for later.
+    scene_ads().FreeCoins();
+    t.seconds(11);
+    tap("AdClose");
+    t.seconds(3);
+    EXPECT_FALSE(screen().covered());
+    EXPECT_EQ(vs().currentCoins, coins) << "their reward does not pay the showroom";
+    EXPECT_EQ(m->netInterstitial.get(), mine);
+    EXPECT_TRUE(m->IsInterstitialLoaded());
+    EXPECT_EQ(m->netRewardBasedVideo.get(), my_rewarded);
+    EXPECT_TRUE(m->IsRewardedVideoLoaded()) << "the refused show left it loaded";
+
+    // Ours pays the showroom; theirs is neither replaced nor shown.
+    const fl::RewardedAd* theirs = big->RewardedAd.get();
+    ASSERT_TRUE(press("FreeCoins"));
+    ASSERT_TRUE(until([&] { return screen().full_screen_format() == AdFormat::Rewarded; }));
+    t.seconds(11);
+    tap("AdClose");
+    t.frames(3);
+    EXPECT_EQ(vs().currentCoins, coins + ShowroomAds::kFreeCoins);
+    EXPECT_EQ(big->RewardedAd.get(), theirs);
+    t.seconds(3);
+    EXPECT_FALSE(screen().covered());
 }
 
 }  // namespace
