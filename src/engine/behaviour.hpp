@@ -6,11 +6,14 @@
 // late_update starts from the frame of the first update. Whatever ends a tree (destroy, a
 // scene unload, the runtime's teardown after the quit frame) disables all of it first, then
 // destroys it, children before parents each time.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 #include <type_traits>
 
+#include "engine/behaviour_pool.hpp"
 #include "engine/routine.hpp"
 
 namespace fl {
@@ -26,6 +29,18 @@ class Behaviour {
     virtual ~Behaviour() = default;
     Behaviour(const Behaviour&) = delete;
     Behaviour& operator=(const Behaviour&) = delete;
+
+    // Made side by side (see BehaviourPool); over-aligned ones keep the usual allocation.
+    static void* operator new(std::size_t size) { return BehaviourPool::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        BehaviourPool::release(p, size);
+    }
+    static void* operator new(std::size_t size, std::align_val_t a) {
+        return ::operator new(size, a);
+    }
+    static void operator delete(void* p, std::size_t, std::align_val_t a) noexcept {
+        ::operator delete(p, a);
+    }
 
     GameObject& object() const { return *object_; }
     GameObject* game_object() const { return object_; }
