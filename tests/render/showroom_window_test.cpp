@@ -54,6 +54,12 @@ class ShowroomWindow : public ::testing::Test {
         EXPECT_EQ(s["carColorIds"][1], 1);
         EXPECT_TRUE(s["car2ColorPurchase"][1].get<bool>());
     }
+    std::string log_text() const {
+        std::ifstream in(log());
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
     int saves_logged() const {
         std::ifstream in(log());
         int n = 0;
@@ -86,14 +92,24 @@ TEST_F(ShowroomWindow, AKillRightAfterThePurchaseKeepsIt) {
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    // The taxi and the colour each save once; kill as soon as the second one is logged.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (saves_logged() < 2 && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ::kill(pid, SIGKILL);
+    // The taxi and the colour each save once; kill as soon as the second one is logged. A
+    // loaded machine with two cores can take long over the menu's first frames, so the wait is
+    // generous, and a child that ends on its own is reported as such.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     int status = 0;
+    bool ended = false;
+    while (saves_logged() < 2 && std::chrono::steady_clock::now() < give_up) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(ended) << "the game ended before its second save, status " << status << "\n"
+                        << log_text();
+    ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
-    ASSERT_EQ(saves_logged(), 2);
+    ASSERT_EQ(saves_logged(), 2) << log_text();
     ASSERT_TRUE(WIFSIGNALED(status));
     expect_saved();
 }
