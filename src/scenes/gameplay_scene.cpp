@@ -370,20 +370,18 @@ void build_driving_hud(Build& b) {
     GameObject* root = hud->root = ui::group(rt, canvas, "Hud");
     root->set_active(false);
 
-    GameObject* map = ui::group(rt, root, "Minimap", Place::anchored(0, 1, 200, 200, 120, -196));
+    // Below the top banner's reach (at most 115 canvas units at these sizes) and above
+    // the wheel (300) and the handbrake (350) even on the lowest canvas, 2400x1080's 644.
+    GameObject* map = ui::group(rt, root, "Minimap", Place::anchored(0, 1, 190, 190, 115, -217));
     hud->map = map->add<MinimapView>();
 
     GameObject* gauge =
-        ui::panel(rt, root, "Gauge", Place::anchored(1, 1, 180, 96, -110, -170), dark);
-    hud->speed = ui::text(rt, gauge, "Speed", Place::at(90, 66, 170, 44), "0 km/h", 32);
-    hud->distance = ui::text(rt, gauge, "Distance", Place::at(90, 24, 170, 36), "-- m", 24, yellow);
-
-    GameObject* coins =
-        ui::panel(rt, root, "LevelCoins", Place::anchored(0.5f, 1, 150, 44, 0, -112), dark);
-    ui::image(rt, coins, "Coin", Place::at(26, 22, 30, 30), yellow, "coin");
-    hud->coins = ui::text(rt, coins, "LevelCoinText", Place::at(92, 22, 100, 40), "0", 26);
-    hud->coin_pop = ui::text(rt, root, "CoinPop", Place::anchored(0.5f, 1, 90, 40, 120, -112),
-                             "+20", 28, yellow);
+        ui::panel(rt, root, "Gauge", Place::anchored(1, 1, 190, 140, -115, -192), dark);
+    hud->speed = ui::text(rt, gauge, "Speed", Place::at(95, 112, 180, 40), "0 km/h", 32);
+    hud->distance = ui::text(rt, gauge, "Distance", Place::at(95, 74, 180, 34), "-- m", 24, yellow);
+    ui::image(rt, gauge, "Coin", Place::at(50, 30, 28, 28), yellow, "coin");
+    hud->coins = ui::text(rt, gauge, "LevelCoinText", Place::at(115, 30, 100, 36), "0", 26);
+    hud->coin_pop = ui::text(rt, gauge, "CoinPop", Place::at(-40, 30, 80, 40), "+20", 28, yellow);
 }
 
 void build_ui(Build& b) {

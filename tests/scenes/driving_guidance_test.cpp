@@ -8,6 +8,7 @@
 #include "level/driving_hud.hpp"
 #include "level/route_guide.hpp"
 #include "level/taxi_coin.hpp"
+#include "platform/ads/ad_size.hpp"
 #include "roads/route_planner.hpp"
 #include "scenes/city_layout.hpp"
 #include "scenes/gameplay_fixture.hpp"
@@ -161,7 +162,7 @@ TEST_F(GameplayScene, MinimapAndHudStayClearOfControlsAndBadgesAtEveryScreenSize
             const std::string at = std::to_string(size.w) + "x" + std::to_string(size.h) +
                                    " scheme " + std::to_string(static_cast<int>(scheme));
             std::vector<std::pair<std::string, Rect>> ours;
-            for (const char* n : {"Minimap", "Gauge", "LevelCoins"}) {
+            for (const char* n : {"Minimap", "Gauge"}) {
                 const Rect r = screen_rect_of(*t, n);
                 ASSERT_GT(r.w, 0) << n << " " << at;
                 EXPECT_GE(r.x, 0) << n << " " << at;
@@ -173,6 +174,10 @@ TEST_F(GameplayScene, MinimapAndHudStayClearOfControlsAndBadgesAtEveryScreenSize
             std::vector<std::pair<std::string, Rect>> theirs;
             for (const char* n : {"PauseButton", "LevelBadge", "CashBadge"})
                 theirs.emplace_back(n, screen_rect_of(*t, n));
+            // The banner the level shows at the top centre while driving.
+            const Vec2 banner = AdSize::banner().pixels(size.w, size.h);
+            theirs.emplace_back(
+                "banner", Rect{(size.w - banner.x) * 0.5f, size.h - banner.y, banner.x, banner.y});
             const Vec2 canvas = DrivingControls::canvas_size(
                 {static_cast<float>(size.w), static_cast<float>(size.h)});
             const float k = static_cast<float>(size.w) / canvas.x;
