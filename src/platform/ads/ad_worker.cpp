@@ -20,14 +20,17 @@ AdWorker::~AdWorker() {
 }
 
 void AdWorker::stop() {
+    std::vector<Task> dropped;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        tasks_.clear();
+        dropped.swap(tasks_);
     }
     work_.notify_all();
     idle_.notify_all();
     if (thread_.joinable() && !on_worker_thread()) thread_.join();
+    // Outside the lock: what a dropped task holds may reach back into the worker as it goes.
+    dropped.clear();
 }
 
 void AdWorker::at(double due, std::function<void()> task) {

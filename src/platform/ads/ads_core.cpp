@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "engine/application.hpp"
 #include "engine/log.hpp"
@@ -85,11 +86,28 @@ AdsCore::Answer AdsCore::answer(const AdSlot& slot) {
     return a;
 }
 
+namespace {
+// A load the worker drops unanswered (the SDK shut down) lets go of the slot's handlers: they
+// may hold the very ad that owns the slot, which would then never be freed.
+struct PendingLoad {
+    std::shared_ptr<AdSlot> slot;
+    bool answered = false;
+    ~PendingLoad() {
+        if (answered || !slot) return;
+        AdSlot::Handlers gone;
+        slot->set_handlers([&](AdSlot::Handlers& h) { std::swap(gone, h); });
+    }
+};
+}  // namespace
+
 void AdsCore::load(const std::shared_ptr<AdSlot>& slot) {
     std::uint64_t generation = slot->begin_load();
     Answer a = answer(*slot);
     double due = worker_.now() + a.delay;
-    worker_.at(due, [slot, generation, a] {
+    auto pending = std::make_shared<PendingLoad>();
+    pending->slot = slot;
+    worker_.at(due, [pending, slot, generation, a] {
+        pending->answered = true;
         if (!slot->finish_load(generation, a.error ? nullptr : a.creative)) return;
         if (a.error) {
             AdError e = *a.error;
