@@ -264,10 +264,13 @@ TEST_F(AdsManagerTest, BackKeyQuitsUnlessAFullScreenAdHasIt) {
 TEST_F(AdsManagerTest, ASecondManagerRemovesItselfAndKeepsTheFirstRegistered) {
     GameObject* second = rt->create("AdsManager");
     second->add<AdsManager>();
+    // By id: once gone, the second object is freed and must not be read.
+    const auto second_id = second->id();
     frames(2);
     EXPECT_EQ(AdsManager::Instance, manager);
-    EXPECT_TRUE(second->destroyed() || !rt->find("AdsManager") ||
-                rt->find("AdsManager") == manager_object);
+    bool second_left = false;
+    for (const auto& o : rt->objects()) second_left |= o->id() == second_id && !o->destroyed();
+    EXPECT_FALSE(second_left);
 }
 
 TEST_F(AdsManagerTest, FadePanelGoesOffAFifthOfASecondAfterTheLastCall) {
