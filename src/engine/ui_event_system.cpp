@@ -7,6 +7,7 @@
 #include "engine/camera.hpp"
 #include "engine/canvas.hpp"
 #include "engine/graphic.hpp"
+#include "engine/modal_panel.hpp"
 #include "engine/physics_world.hpp"
 #include "engine/runtime.hpp"
 #include "engine/slider.hpp"
@@ -69,6 +70,10 @@ void collect(GameObject* o, Canvas* canvas, std::vector<UiElement>& out) {
     // A held scene may have built under a surviving canvas: not shown, not hit, until then.
     if (!o->active_in_hierarchy() || o->destroyed() || o->staged()) return;
     if (o->get<Canvas>() && o->get<Canvas>() != canvas) return;  // nested canvas: own pass
+    if (auto* m = o->get<ModalPanel>(); m && m->enabled()) {
+        if (auto* crt = canvas->game_object()->get<RectTransform>())
+            out.push_back({o, canvas, crt->screen_rect(), true});
+    }
     if (auto* rt = o->get<RectTransform>()) out.push_back({o, canvas, rt->screen_rect()});
     for (auto* ch : o->children()) collect(ch, canvas, out);
 }
@@ -102,6 +107,10 @@ std::vector<UiElement> UiEventSystem::draw_order() const {
 GameObject* UiEventSystem::hit(Vec2 p) const {
     auto order = draw_order();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if (it->backdrop) {
+            if (it->screen.contains(p)) return it->object;
+            continue;
+        }
         auto* g = it->object->get<Graphic>();
         if (!g || !g->raycast_target || !g->enabled()) continue;
         if (it->screen.contains(p)) return it->object;

@@ -21,6 +21,8 @@ struct UiElement {
     GameObject* object;
     Canvas* canvas;
     Rect screen;  // pixels, origin bottom-left
+    // The dimmed screen behind a modal panel: drawn as a plain veil, hit as the panel.
+    bool backdrop = false;
 };
 
 class UiEventSystem {

@@ -7,6 +7,7 @@
 #include "engine/canvas.hpp"
 #include "engine/image.hpp"
 #include "engine/minimap_view.hpp"
+#include "engine/modal_panel.hpp"
 #include "engine/runtime.hpp"
 #include "engine/slider.hpp"
 #include "engine/text.hpp"
@@ -113,6 +114,11 @@ void UiRenderer::draw_element(const UiElement& e, TextureLibrary& textures, int 
     float y = static_cast<float>(height) - (e.screen.y + e.screen.h);
     if (w <= 0 || h <= 0) return;
     float scale = e.canvas != nullptr ? e.canvas->scale_factor() : 1.0f;
+    if (e.backdrop) {
+        const Color d = o->get<ModalPanel>()->dim;
+        batcher_.rect(x, y, w, h, {d.r, d.g, d.b, d.a});
+        return;
+    }
 
     Color state = Color::white();
     const Button* button = o->get<Button>();

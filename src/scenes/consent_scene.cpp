@@ -36,8 +36,8 @@ void build_consent_scene(SceneBuild& b) {
 
         GameObject* pp = ui::panel(rt, canvas, "privacypanel", Place::fill(), night, 0);
         pp->set_active(false);
-        GameObject* card =
-            ui::panel(rt, pp, "Card", Place::at(640, 360, 760, 460), Color::rgb(245, 245, 240), 24);
+        GameObject* card = ui::panel(rt, pp, "Card", Place::anchored(0.5f, 0.5f, 760, 460),
+                                     Color::rgb(245, 245, 240), 24);
         ui::text(rt, card, "Title", Place::anchored(0.5f, 1, 700, 70, 0, -60), "BEFORE YOU PLAY",
                  40, ink)
             ->bold = true;

@@ -20,6 +20,7 @@
 #include "engine/light.hpp"
 #include "engine/mesh_renderer.hpp"
 #include "engine/minimap_view.hpp"
+#include "engine/modal_panel.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
 #include "engine/sphere_collider.hpp"
@@ -388,7 +389,7 @@ void build_ui(Build& b) {
     Runtime& rt = b.rt;
     GameManager* gm = b.gm;
     LevelManager* lm = b.lm;
-    const Color panel_bg = Color::rgb(20, 28, 48, 235);
+    const Color panel_bg = Color::rgb(20, 28, 48);
     const Color yellow = Color::rgb(255, 193, 37);
 
     // HUD.
@@ -436,8 +437,9 @@ void build_ui(Build& b) {
     fit_canvas(panels);
 
     // Mission panel.
-    GameObject* mission =
-        ui::panel(rt, panels, "instructionpanel", Place::at(640, 360, 760, 380), panel_bg, 24);
+    GameObject* mission = ui::panel(rt, panels, "instructionpanel",
+                                    Place::anchored(0.5f, 0.5f, 760, 380), panel_bg, 24);
+    mission->add<ModalPanel>();
     ui::text(rt, mission, "Title", Place::at(380, 320, 600, 60), "MISSION", 44, yellow);
     gm->instruction = ui::text(rt, mission, "instruction", Place::at(380, 200, 680, 160), "", 30);
     gm->instruction->best_fit = true;
@@ -449,25 +451,27 @@ void build_ui(Build& b) {
     gm->instructionpanel = mission;
 
     // Victory, shown for the last seconds of the drop-off.
-    GameObject* victory = ui::panel(rt, panels, "Victorypanel", Place::at(640, 400, 640, 200),
-                                    Color::rgb(0, 0, 0, 160), 30);
+    GameObject* victory =
+        ui::panel(rt, panels, "Victorypanel", Place::anchored(0.5f, 0.5f, 640, 200, 0, 40),
+                  Color::rgb(0, 0, 0, 160), 30);
     ui::text(rt, victory, "Text", Place::fill(), "FARE COMPLETE!", 64, yellow);
     victory->set_active(false);
     gm->Victorypanel = victory;
 
     // Completion panel; child 0 is the coin counter that goes away after a few seconds.
     GameObject* done =
-        ui::panel(rt, panels, "completepanel", Place::at(640, 360, 700, 520), panel_bg, 28);
-    GameObject* counter = ui::group(rt, done, "CoinCounter", Place::at(350, 330, 400, 70));
+        ui::panel(rt, panels, "completepanel", Place::anchored(0.5f, 0.5f, 700, 470), panel_bg, 28);
+    done->add<ModalPanel>();
+    GameObject* counter = ui::group(rt, done, "CoinCounter", Place::at(350, 305, 400, 70));
     ui::image(rt, counter, "Coin", Place::at(120, 35, 56, 56), yellow, "coin");
     gm->coinCounterText =
         ui::text(rt, counter, "coinCounterText", Place::at(230, 35, 160, 60), " 0", 40);
-    ui::text(rt, done, "Title", Place::at(350, 460, 600, 70), "LEVEL COMPLETE", 52, yellow);
-    ui::text(rt, done, "CashLabel", Place::at(250, 250, 260, 50), "CASH", 30);
+    ui::text(rt, done, "Title", Place::at(350, 412, 600, 70), "LEVEL COMPLETE", 52, yellow);
+    ui::text(rt, done, "CashLabel", Place::at(250, 232, 260, 50), "CASH", 30);
     gm->totalCoins =
-        ui::text(rt, done, "totalCoins", Place::at(450, 250, 260, 50), "0", 36, yellow);
+        ui::text(rt, done, "totalCoins", Place::at(450, 232, 260, 50), "0", 36, yellow);
     Button* x2 = ui::button(
-        rt, done, "reward2x", Place::at(350, 160, 340, 70), "DOUBLE REWARD", "DoubleReward",
+        rt, done, "reward2x", Place::at(350, 148, 340, 70), "DOUBLE REWARD", "DoubleReward",
         [gm] { gm->DoubleReward(); }, Color::rgb(60, 200, 90));
     gm->reward2x = x2->game_object();
     ui::button(rt, done, "HomeButton", Place::at(200, 60, 200, 70), "HOME", "home",
@@ -480,20 +484,22 @@ void build_ui(Build& b) {
     done->set_active(false);
     gm->completepanel = done;
 
-    // Pause panel, on the right: the medium rectangle it shows takes the top left.
+    // Pause panel, on the right: the medium rectangle it shows takes the top left. Short
+    // enough to clear the HUD's top badges on the widest screens.
     GameObject* pause = ui::panel(rt, panels, "pauseMenu",
-                                  Place::anchored(1, 0.5f, 520, 520, -300, 0), panel_bg, 28);
-    ui::text(rt, pause, "Title", Place::at(260, 460, 400, 60), "PAUSED", 48, yellow);
-    Button* resume = ui::button(rt, pause, "Resume", Place::at(260, 370, 320, 70), "RESUME",
+                                  Place::anchored(1, 0.5f, 520, 470, -300, 0), panel_bg, 28);
+    pause->add<ModalPanel>();
+    ui::text(rt, pause, "Title", Place::at(260, 420, 400, 60), "PAUSED", 48, yellow);
+    Button* resume = ui::button(rt, pause, "Resume", Place::at(260, 340, 320, 64), "RESUME",
                                 "resume", [gm] { gm->resume(); });
-    ui::button(rt, pause, "Restart", Place::at(260, 290, 320, 70), "RESTART", "restart",
+    ui::button(rt, pause, "Restart", Place::at(260, 268, 320, 64), "RESTART", "restart",
                [gm] { gm->restart(); });
-    ui::button(rt, pause, "Settings", Place::at(260, 210, 320, 70), "SETTINGS", "settting",
+    ui::button(rt, pause, "Settings", Place::at(260, 196, 320, 64), "SETTINGS", "settting",
                [gm] { gm->settting(); });
     ui::button(
-        rt, pause, "Skip", Place::at(260, 130, 320, 70), "SKIP LEVEL", "skiplevel",
+        rt, pause, "Skip", Place::at(260, 124, 320, 64), "SKIP LEVEL", "skiplevel",
         [gm] { gm->skiplevel(); }, Color::rgb(60, 200, 90));
-    ui::button(rt, pause, "Home", Place::at(260, 50, 320, 70), "HOME", "home",
+    ui::button(rt, pause, "Home", Place::at(260, 52, 320, 64), "HOME", "home",
                [gm] { gm->home(); });
     place_reward_offer(pause, std::string(ShowRewardedAd::kSkipLVL));
     place_banner(pause, kPanelBanner);
@@ -504,8 +510,9 @@ void build_ui(Build& b) {
     // Settings: music and the control scheme. Opened over the pause panel, it dims and
     // blocks the whole screen, so nothing beneath it takes a press.
     GameObject* set =
-        ui::panel(rt, panels, "settingpanel", Place::fill(), Color::rgb(0, 0, 0, 110), 0);
-    GameObject* set_box = ui::panel(rt, set, "Box", Place::at(640, 360, 640, 460), panel_bg, 28);
+        ui::panel(rt, panels, "settingpanel", Place::fill(), Color::rgb(0, 0, 0, 140), 0);
+    GameObject* set_box =
+        ui::panel(rt, set, "Box", Place::anchored(0.5f, 0.5f, 640, 460), panel_bg, 28);
     ui::text(rt, set_box, "Title", Place::at(320, 410, 400, 60), "SETTINGS", 44, yellow);
     ui::text(rt, set_box, "MusicLabel", Place::at(170, 320, 220, 50), "MUSIC", 30);
     gm->muscon = ui::button(
@@ -542,7 +549,7 @@ void build_ui(Build& b) {
     // Loading.
     GameObject* loading =
         ui::panel(rt, panels, "loadingPanel", Place::fill(), Color::rgb(10, 14, 26), 0);
-    ui::text(rt, loading, "Text", Place::at(640, 360, 600, 80), "LOADING...", 48, yellow);
+    ui::text(rt, loading, "Text", Place::anchored(0.5f, 0.5f, 600, 80), "LOADING...", 48, yellow);
     loading->set_active(false);
     gm->loadingPanel = loading;
 

@@ -31,6 +31,8 @@ const Color kYellow = Color::rgb(255, 193, 37);
 const Color kInk = Color::rgb(30, 30, 30);
 const Color kNavy = Color::rgb(22, 30, 48, 235);
 const Color kShade = Color::rgb(10, 12, 20, 190);
+// Cards are opaque: the dimmed screen must not show through them.
+const Color kNavyCard = Color::rgb(22, 30, 48);
 const Color kCard = Color::rgb(245, 245, 240);
 const Color kGreen = Color::rgb(90, 190, 90);
 const Color kRed = Color::rgb(220, 90, 80);
@@ -213,7 +215,7 @@ GameObject* card(Runtime& rt, GameObject* parent, const std::string& name, Vec2 
                  const std::string& title) {
     GameObject* shade = ui::panel(rt, parent, name, Place::fill(), kShade, 0);
     GameObject* c =
-        ui::panel(rt, shade, "Card", Place::anchored(0.5f, 0.5f, size.x, size.y), kNavy, 22);
+        ui::panel(rt, shade, "Card", Place::anchored(0.5f, 0.5f, size.x, size.y), kNavyCard, 22);
     ui::text(rt, c, "Title", Place::anchored(0.5f, 1, size.x - 40, 60, 0, -45), title, 38, kYellow)
         ->bold = true;
     return shade;

@@ -25,7 +25,7 @@ const Color kInk = Color::rgb(30, 30, 30);
 GameObject* build_privacy_panel(Runtime& rt, GameObject* canvas, Splash* splash) {
     GameObject* bg = ui::panel(rt, canvas, "PrivacypolicyBg", Place::fill(), kNight, 0);
     bg->set_active(false);
-    GameObject* card = ui::panel(rt, bg, "Card", Place::at(640, 360, 760, 500), kCard, 24);
+    GameObject* card = ui::panel(rt, bg, "Card", Place::anchored(0.5f, 0.5f, 760, 500), kCard, 24);
     ui::text(rt, card, "Title", Place::anchored(0.5f, 1, 700, 70, 0, -60), "PRIVACY POLICY", 40,
              kInk)
         ->bold = true;
