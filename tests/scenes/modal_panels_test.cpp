@@ -58,7 +58,9 @@ void expect_on_screen(Runtime& rt, const GameObject* card, const std::string& wh
     const float w = static_cast<float>(rt.app().screen_width());
     const float h = static_cast<float>(rt.app().screen_height());
     Rect r = screen_of(card);
-    if (centred) EXPECT_NEAR(r.center().x, w / 2, 1) << what;
+    if (centred) {
+        EXPECT_NEAR(r.center().x, w / 2, 1) << what;
+    }
     EXPECT_NEAR(r.center().y, h / 2, 1) << what;
     EXPECT_GE(r.x, 0) << what;
     EXPECT_GE(r.y, 0) << what;
