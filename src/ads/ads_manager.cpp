@@ -386,6 +386,7 @@ void AdsManager::CreatLoading() {
     LoadingText->font_size = 70;
     LoadingText->alignment = TextAnchor::MiddleCenter;
     LoadingText->best_fit = true;
+    LoadingText->keep_whole = true;
     LoadingText->color = Color::white();
 
     root->set_active(false);

@@ -29,6 +29,8 @@ class Text : public Graphic {
     bool best_fit = false;  // shrink to fit the rectangle
     int best_fit_min = 10;
     bool bold = false;
+    // A text the player must read in full: it may be set smaller to fit, never cut short.
+    bool keep_whole = false;
 };
 
 }  // namespace fl

@@ -10,7 +10,10 @@ namespace {
 struct Line {
     std::size_t begin, end;  // range in the codepoint array
     float width;
+    bool ellipsis = false;  // followed by a horizontal ellipsis
 };
+
+constexpr std::uint32_t kEllipsis = 0x2026;
 
 float run_width(const Font& font, const std::vector<std::uint32_t>& cps, std::size_t b,
                 std::size_t e, float size) {
@@ -39,7 +42,13 @@ std::vector<Line> break_lines(const Font& font, const std::vector<std::uint32_t>
                 while (j < i) {
                     float adv = font.advance(cps[j], size);
                     if (cps[j] == ' ') last_space = j;
-                    if (w + adv > max_width + 0.01f && j > b && cps[j] != ' ') break;
+                    if (w + adv > max_width + 0.01f && j > b && cps[j] != ' ') {
+                        if (last_space != std::string::npos && last_space > b) break;
+                        // A word wider than the box stays whole on its own line: the
+                        // caller shrinks or ellipsises it, never splits it.
+                        while (j < i && cps[j] != ' ') ++j;
+                        break;
+                    }
                     w += adv;
                     ++j;
                 }
@@ -126,33 +135,58 @@ TextLayout::Result TextLayout::layout(const Font& font, std::string_view utf8, f
     auto cps = decode_utf8(utf8);
     // Whole pixels, the sizes glyphs are rasterised at, so spacing matches their images.
     float size = std::max(1.0f, std::round(style.size));
-    if (style.best_fit) {
-        // Largest whole size in [min, max] that fits; the minimum when none does.
-        int lo = static_cast<int>(std::ceil(std::max(1.0f, style.best_fit_min)));
-        int hi = static_cast<int>(std::floor(std::max(style.best_fit_max, style.best_fit_min)));
+    auto fits_at = [&](float s) {
+        return fits(font, cps, s, box_width, box_height, style.wrap, style.line_spacing);
+    };
+    // Largest whole size in [min, max] that fits; the minimum when none does.
+    auto search = [&](float min, float max) {
+        int lo = static_cast<int>(std::ceil(std::max(1.0f, min)));
+        int hi = static_cast<int>(std::floor(std::max(max, min)));
         int best = lo;
         while (lo <= hi) {
             int mid = (lo + hi) / 2;
-            if (fits(font, cps, static_cast<float>(mid), box_width, box_height, style.wrap,
-                     style.line_spacing)) {
+            if (fits_at(static_cast<float>(mid))) {
                 best = mid;
                 lo = mid + 1;
             } else {
                 hi = mid - 1;
             }
         }
-        size = static_cast<float>(best);
+        return static_cast<float>(best);
+    };
+    if (style.best_fit) {
+        size = search(style.best_fit_min, style.best_fit_max);
+    } else if (style.shrink_to_fit && !fits_at(size)) {
+        size = search(std::min(style.shrink_min, size), size);
     }
+    if ((style.best_fit || style.shrink_to_fit) && style.keep_whole && !fits_at(size))
+        size = search(1, size);
     result.size = size;
     auto lines = break_lines(font, cps, size, box_width, style.wrap);
     float line_h = font.line_height(size) * style.line_spacing;
     float ascent = font.ascent(size);
+    const bool may_cut = style.shrink_to_fit && !style.keep_whole;
     if (style.clip_lines) {
         // Keep the lines whose full height lies inside the box (at least the first).
         std::size_t keep = lines.size();
         while (keep > 1 && block_height(font, keep, size, style.line_spacing) > box_height + 0.5f)
             --keep;
+        if (keep < lines.size() && may_cut) lines[keep - 1].ellipsis = true;
         lines.resize(keep);
+    }
+    if (may_cut) {
+        // Letters come off the end until the line and its ellipsis fit the box.
+        const float dots = font.advance(kEllipsis, size);
+        for (Line& l : lines) {
+            if (l.width > box_width + 0.01f) l.ellipsis = true;
+            if (!l.ellipsis) continue;
+            while (l.end > l.begin &&
+                   (run_width(font, cps, l.begin, l.end, size) + dots > box_width + 0.01f ||
+                    cps[l.end - 1] == ' '))
+                --l.end;
+            l.width = run_width(font, cps, l.begin, l.end, size) + dots;
+            result.cut = true;
+        }
     }
     float total = block_height(font, lines.size(), size, style.line_spacing);
     float top = 0;
@@ -172,6 +206,7 @@ TextLayout::Result TextLayout::layout(const Font& font, std::string_view utf8, f
             x += font.advance(cps[i], size);
             if (i + 1 < line.end) x += font.kerning(cps[i], cps[i + 1], size);
         }
+        if (line.ellipsis) result.glyphs.push_back({kEllipsis, std::round(x), std::round(y)});
     }
     return result;
 }

@@ -10,7 +10,8 @@
 namespace fl::render {
 
 /// Places the glyphs of a UI text inside its box: lines, word wrap, the nine alignments,
-/// truncation and best fit. Coordinates are pixels from the box's top-left, y down.
+/// truncation, shrinking and best fit. Lines break between words only. Coordinates are pixels from
+/// the box's top-left, y down.
 class TextLayout {
   public:
     enum class Horizontal { Left, Center, Right };
@@ -26,6 +27,11 @@ class TextLayout {
         float best_fit_min = 10;
         float best_fit_max = 40;
         float line_spacing = 1.0f;
+        // A text too big for its box is set smaller, down to this size; what still does not
+        // fit ends in an ellipsis, unless it must stay whole (then it shrinks further).
+        bool shrink_to_fit = false;
+        float shrink_min = 10;
+        bool keep_whole = false;
     };
 
     struct PlacedGlyph {
@@ -39,6 +45,7 @@ class TextLayout {
         int lines = 0;
         float width = 0;   // widest line
         float height = 0;  // from the top of the first line to the bottom of the last
+        bool cut = false;  // ended in an ellipsis
     };
 
     static Result layout(const Font& font, std::string_view utf8, float box_width, float box_height,

@@ -25,19 +25,6 @@ UiBatcher::Color tint(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-TextLayout::Style style_of(const Text& t, float scale) {
-    TextLayout::Style s;
-    s.size = static_cast<float>(t.font_size) * scale;
-    int a = static_cast<int>(t.alignment);
-    s.horizontal = static_cast<TextLayout::Horizontal>(a % 3);
-    s.vertical = static_cast<TextLayout::Vertical>(a / 3);
-    s.wrap = true;
-    s.best_fit = t.best_fit;
-    s.best_fit_min = static_cast<float>(t.best_fit_min) * scale;
-    s.best_fit_max = s.size;
-    return s;
-}
-
 // A camera-space canvas shows only through its camera.
 bool canvas_visible(const Canvas* c) {
     if (c == nullptr || c->render_mode != CanvasRenderMode::ScreenSpaceCamera) return true;
@@ -48,6 +35,24 @@ bool canvas_visible(const Canvas* c) {
 }
 
 }  // namespace
+
+TextLayout::Style UiRenderer::text_style(const Text& t, float scale) {
+    TextLayout::Style s;
+    s.size = static_cast<float>(t.font_size) * scale;
+    int a = static_cast<int>(t.alignment);
+    s.horizontal = static_cast<TextLayout::Horizontal>(a % 3);
+    s.vertical = static_cast<TextLayout::Vertical>(a / 3);
+    s.wrap = true;
+    s.best_fit = t.best_fit;
+    s.best_fit_min = static_cast<float>(t.best_fit_min) * scale;
+    s.best_fit_max = s.size;
+    // Shrinking stops where a label would turn hard to read; past that it is ellipsised.
+    s.shrink_to_fit = true;
+    s.shrink_min = std::max(s.best_fit_min, s.size * 0.6f);
+    if (t.best_fit) s.shrink_min = s.best_fit_min;
+    s.keep_whole = t.keep_whole;
+    return s;
+}
 
 bool UiRenderer::init(ShaderProgram::Dialect dialect, std::string& error) {
     if (!batcher_.init(dialect, error)) return false;
@@ -174,7 +179,7 @@ void UiRenderer::draw_element(const UiElement& e, TextureLibrary& textures, int 
     if (const Text* t = o->get<Text>(); t != nullptr && t->enabled() && !t->text.empty()) {
         TextPainter& painter = t->bold && have_bold_ ? bold_ : regular_;
         UiBatcher::Color c{t->color.r, t->color.g, t->color.b, t->color.a};
-        painter.draw(batcher_, t->text, x, y, w, h, style_of(*t, scale), c);
+        painter.draw(batcher_, t->text, x, y, w, h, text_style(*t, scale), c);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "vehicle/control_scheme.hpp"
 
+#include "render/text_layout.hpp"
 #include "render/text_painter.hpp"
 #include "render/texture_library.hpp"
 #include "render/ui_batcher.hpp"
@@ -12,6 +13,7 @@
 namespace fl {
 class Runtime;
 class GameObject;
+class Text;
 struct UiElement;
 }  // namespace fl
 
@@ -25,6 +27,8 @@ class UiRenderer {
   public:
     bool init(ShaderProgram::Dialect dialect, std::string& error);
     void draw(Runtime& runtime, TextureLibrary& textures, int width, int height);
+    // How a UI text is set in its box at a canvas scale (pixels per canvas unit).
+    static TextLayout::Style text_style(const Text& t, float scale);
 
   private:
     void draw_element(const UiElement& e, TextureLibrary& textures, int height);

@@ -443,6 +443,7 @@ void build_ui(Build& b) {
     ui::text(rt, mission, "Title", Place::at(380, 320, 600, 60), "MISSION", 44, yellow);
     gm->instruction = ui::text(rt, mission, "instruction", Place::at(380, 200, 680, 160), "", 30);
     gm->instruction->best_fit = true;
+    gm->instruction->keep_whole = true;
     ui::button(rt, mission, "OKButton", Place::at(380, 60, 220, 76), "OK", "OK", [gm, mission] {
         gm->OK();
         mission->set_active(false);
