@@ -48,9 +48,10 @@ TEST_F(TextLayoutTest, WrapsAtWordsWithinTheBox) {
     for (const auto& g : r.glyphs)
         if (ys.empty() || g.y != ys.back()) ys.push_back(g.y);
     EXPECT_EQ(static_cast<int>(ys.size()), r.lines);
-    // A single word wider than the box still shows, broken where it must.
+    // A single word wider than the box stays whole on its line: shrinking or an ellipsis
+    // deal with it, never a break inside it.
     auto long_word = TextLayout::layout(font, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 100, 500, s);
-    EXPECT_GT(long_word.lines, 1);
+    EXPECT_EQ(long_word.lines, 1);
     EXPECT_EQ(long_word.glyphs.size(), 26u);
     // Explicit breaks start new lines; without wrapping only they do.
     s.wrap = false;
