@@ -75,6 +75,7 @@ ControlInput DrivingControls::read(const Input& input, Vec2 screen, float dt) {
     if (input.key(Key::Up) || input.key(Key::W)) out.throttle = 1.0f;
     if (input.key(Key::Down) || input.key(Key::S)) out.brake = 1.0f;
     if (input.key(Key::Space)) out.handbrake = true;
+    steer_ = out.steer;
     return out;
 }
 
@@ -82,11 +83,18 @@ ControlInput DrivingControls::read(const std::vector<ControlTouch>& touches, Vec
                                    float dt) {
     follow_selection();
     if (!std::isfinite(dt) || dt < 0) dt = 0;
-    return scheme().update(touches, gravity, dt);
+    ControlInput out = scheme().update(touches, gravity, dt);
+    steer_ = out.steer;
+    return out;
 }
 
 std::vector<ControlWidget> DrivingControls::layout() const {
-    return scheme().layout();
+    std::vector<ControlWidget> widgets = scheme().layout();
+    // The wheel shows the steering in effect, from the keys too, unless a finger holds it.
+    for (ControlWidget& w : widgets) {
+        if (w.name == "wheel" && !w.pressed) w.value = steer_ * SteeringWheelScheme::kMaxTurn;
+    }
+    return widgets;
 }
 
 void DrivingControls::release() {
@@ -94,6 +102,7 @@ void DrivingControls::release() {
     buttons_.reset();
     tilt_.reset();
     key_steer_ = 0.0f;
+    steer_ = 0.0f;
 }
 
 }  // namespace fl

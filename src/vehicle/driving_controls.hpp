@@ -44,6 +44,7 @@ class DrivingControls {
     TiltScheme tilt_;
     ControlSchemeKind current_ = ControlSchemeKind::SteeringWheel;
     float key_steer_ = 0.0f;
+    float steer_ = 0.0f;  // the last read's steering, -1..1
 };
 
 }  // namespace fl

@@ -114,7 +114,16 @@ TEST_F(DrivingControlsTest, KeysDriveInEverySchemeAndBadValuesAreIgnored) {
         for (int i = 0; i < 25; ++i) in = controls.read(input, {1280, 720}, 0.02f);
         EXPECT_EQ(in.throttle, 1.0f);
         EXPECT_LT(in.steer, -0.9f);
+        // The on-screen wheel turns with the keys (anticlockwise for left).
+        for (const auto& w : controls.layout()) {
+            if (w.name != "wheel") continue;
+            EXPECT_NEAR(w.value, in.steer * SteeringWheelScheme::kMaxTurn, 0.01f);
+        }
     }
+    DrivingControls::select(ControlSchemeKind::SteeringWheel);
+    Input none;
+    for (int i = 0; i < 50; ++i) controls.read(none, {1280, 720}, 0.02f);
+    EXPECT_EQ(controls.layout().front().value, 0.0f) << "and comes back when they are let go";
     constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
     const ControlInput previous{0.5f, 1.0f, 0.0f, false};
     const ControlInput bad =
