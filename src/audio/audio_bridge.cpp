@@ -7,6 +7,7 @@
 #include "audio/sound_synth.hpp"
 #include "engine/audio_source.hpp"
 #include "engine/runtime.hpp"
+#include "engine/ui_event_system.hpp"
 #include "vehicle/vehicle_controller.hpp"
 
 namespace fl::audio {
@@ -24,13 +25,17 @@ AudioBridge::Made AudioBridge::make(int sample_rate, const std::atomic<bool>* ca
     m.clips["door"] = share(synth.door());
     m.clips["engine"] = share(synth.engine());
     m.clips["click"] = share(synth.click());
+    m.clips["horn"] = share(synth.horn());
+    m.clips["screech"] = share(synth.screech());
+    m.clips["crash"] = share(synth.crash());
     m.music["music"] = share(synth.music());
     m.music["terminal"] = share(synth.terminal());
     return m;
 }
 
 AudioBridge::AudioBridge(AudioMixer& mixer, Sounds sounds) : mixer_(mixer) {
-    for (const char* name : {"coin", "door", "engine", "click"}) clips_[name] = nullptr;
+    for (const char* name : {"coin", "door", "engine", "click", "horn", "screech", "crash"})
+        clips_[name] = nullptr;
     for (const char* name : {"music", "terminal"}) music_[name] = nullptr;
     switch (sounds) {
         case Sounds::Now:
@@ -122,6 +127,11 @@ void AudioBridge::update(Runtime& runtime, float dt) {
     mixer_.set_music_volume(music != nullptr && !music->mute ? music->volume : 0.0f);
     music_on_ = music != nullptr && !music->mute;
     if (music == nullptr) track_.clear();
+
+    // A tick for every button the player presses.
+    const unsigned presses = runtime.ui().button_presses();
+    if (presses != presses_seen_ && clips_["click"]) mixer_.play(clips_["click"], 0.5f);
+    presses_seen_ = presses;
 
     // The player's taxi hums while it is driven.
     const VehicleController* taxi = nullptr;

@@ -69,6 +69,7 @@ class AudioBridge {
     std::atomic<bool> cancel_{false};
     std::future<Made> pending_;
     int taxi_voice_ = 0;
+    unsigned presses_seen_ = 0;
     std::unordered_map<const AudioSource*, Tracked> tracked_;
     std::set<std::string> unknown_;
     bool music_on_ = false;

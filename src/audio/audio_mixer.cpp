@@ -104,7 +104,24 @@ void AudioMixer::mix(float* out, int frames) {
     std::erase_if(voices_, [](const Voice& v) {
         return !v.loop && v.position >= static_cast<double>(v.clip->size());
     });
-    for (std::size_t i = 0; i < n * 2; ++i) out[i] = std::clamp(out[i] * master_, -1.0f, 1.0f);
+    // Many sounds at once would clip: a limiter turns the whole mix down at once when a peak
+    // would pass the ceiling and lets it back up over a quarter second or so.
+    const float release = 1.0f - std::exp(-1.0f / (0.25f * static_cast<float>(rate_)));
+    for (std::size_t i = 0; i < n; ++i) {
+        float& l = out[i * 2];
+        float& r = out[i * 2 + 1];
+        l *= master_;
+        r *= master_;
+        const float peak = std::max(std::fabs(l), std::fabs(r));
+        if (peak * limiter_gain_ > kCeiling) {
+            limiter_gain_ = kCeiling / peak;
+        } else {
+            limiter_gain_ += (1.0f - limiter_gain_) * release;
+            if (peak * limiter_gain_ > kCeiling) limiter_gain_ = kCeiling / peak;
+        }
+        l = std::clamp(l * limiter_gain_, -1.0f, 1.0f);
+        r = std::clamp(r * limiter_gain_, -1.0f, 1.0f);
+    }
 }
 
 }  // namespace fl::audio

@@ -49,6 +49,8 @@ class AudioMixer {
     std::size_t music_pos_ = 0;
     float music_volume_ = 1.0f;
     float master_ = 1.0f;
+    static constexpr float kCeiling = 0.95f;
+    float limiter_gain_ = 1.0f;
 };
 
 }  // namespace fl::audio

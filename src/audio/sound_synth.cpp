@@ -103,6 +103,56 @@ std::vector<float> SoundSynth::click() const {
     return out;
 }
 
+std::vector<float> SoundSynth::horn() const {
+    const double r = rate_;
+    std::vector<float> out(static_cast<std::size_t>(0.5 * r));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / r;
+        // Two reedy tones a third apart, with soft edges so it never clicks.
+        const double env = std::min({1.0, t / 0.02, (0.5 - t) / 0.04});
+        double v = 0;
+        for (double f : {400.0, 500.0})
+            for (int h = 1; h <= 4; ++h) v += std::sin(kTwoPi * f * h * t) / (h * h);
+        out[i] = static_cast<float>(v * env * 0.16);
+    }
+    return out;
+}
+
+std::vector<float> SoundSynth::screech() const {
+    const double r = rate_;
+    std::vector<float> out(static_cast<std::size_t>(r));
+    // Whole cycles of every partial in the second, so the loop has no seam.
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / r;
+        const double wobble = std::sin(kTwoPi * 7 * t) * 0.02;
+        double v = std::sin(kTwoPi * 2300 * t + wobble * 40) + 0.5 * std::sin(kTwoPi * 3450 * t) +
+                   0.3 * std::sin(kTwoPi * 1150 * t + wobble * 20);
+        out[i] = static_cast<float>(v * 0.12);
+    }
+    return out;
+}
+
+std::vector<float> SoundSynth::crash() const {
+    const double r = rate_;
+    std::vector<float> out(static_cast<std::size_t>(0.7 * r));
+    std::uint32_t seed = 12345;  // the same crunch every run
+    auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+    };
+    double low = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / r;
+        const double n = noise();
+        low += (n - low) * 0.08;  // darker noise for the body of the hit
+        const double thud = std::sin(kTwoPi * (70 - 30 * t) * t) * std::exp(-t * 9);
+        const double rattle = n * std::exp(-t * 14) * (0.6 + 0.4 * std::sin(kTwoPi * 23 * t));
+        out[i] =
+            static_cast<float>((thud * 0.5 + low * 1.2 * std::exp(-t * 5) + rattle * 0.35) * 0.8);
+    }
+    return out;
+}
+
 std::vector<float> SoundSynth::music(int bars) const {
     // C - G - Am - F, one chord per bar, with drums.
     return song(bars, 112, {48, 43, 45, 41}, {4, 4, 3, 4}, true);

@@ -22,6 +22,12 @@ class SoundSynth {
     std::vector<float> engine() const;
     /// A short soft tick for buttons.
     std::vector<float> click() const;
+    /// Half a second of a two-tone car horn.
+    std::vector<float> horn() const;
+    /// One seamless second of tyre squeal; play it looped while the tyres slide.
+    std::vector<float> screech() const;
+    /// A crunch of metal: a low thud under a burst of noise and rattles.
+    std::vector<float> crash() const;
     /// A cheerful loop of `bars` bars (4/4, 112 bpm): drums, bass and chords. Ends where it
     /// starts so it loops without a seam.
     std::vector<float> music(int bars = 8) const;

@@ -27,6 +27,7 @@ enum class Key {
     Return,
     LeftAlt,
     LeftControl,
+    H,  // the horn
     Count
 };
 

@@ -153,7 +153,10 @@ void UiEventSystem::press(Vec2 p) {
     }
     Button* b = find_up<Button>(pressed_obj);
     pressed_ = b;
-    if (b && b->can_click()) b->pressed = true;
+    if (b && b->can_click()) {
+        b->pressed = true;
+        ++button_presses_;
+    }
     dragging_ = find_up<Slider>(pressed_obj);
 }
 

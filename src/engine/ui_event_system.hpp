@@ -45,7 +45,11 @@ class UiEventSystem {
     bool screen_ray(Vec2 screen_point, Vec3& origin, Vec3& direction) const;
     bool enabled = true;
 
+    // Buttons pressed by the pointer so far (the window clicks on each).
+    unsigned button_presses() const { return button_presses_; }
+
   private:
+    unsigned button_presses_ = 0;
     void press(Vec2 p);
     void release(Vec2 p);
     GameObject* live_drag_target() const;

@@ -1,5 +1,6 @@
 #include "level/taxi_camera.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/game_object.hpp"
@@ -12,9 +13,26 @@ void TaxiCamera::start() {
     place(1);
 }
 
+void TaxiCamera::shake(float seconds, float amplitude) {
+    if (seconds <= 0) return;
+    shake_left_ = shake_length_ = seconds;
+    shake_amplitude_ = amplitude;
+}
+
 void TaxiCamera::late_update() {
     const float dt = runtime().time().delta_time;
+    // The follow eases from where the camera would be without the shudder.
+    object().set_position(object().position() - shake_offset_);
+    shake_offset_ = {};
     place(1 - std::exp(-follow_rate * dt));
+    if (shake_left_ <= 0) return;
+    shake_left_ = std::max(0.0f, shake_left_ - dt);
+    shake_phase_ += dt;
+    const float a = shake_amplitude_ * shake_left_ / shake_length_;
+    shake_offset_ = Vec3{std::sin(shake_phase_ * 71.0f), std::sin(shake_phase_ * 53.0f + 1.3f),
+                         std::sin(shake_phase_ * 61.0f + 2.1f) * 0.5f} *
+                    a;
+    object().set_position(object().position() + shake_offset_);
 }
 
 void TaxiCamera::place(float blend) {

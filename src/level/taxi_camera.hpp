@@ -15,8 +15,18 @@ class TaxiCamera : public Behaviour {
     void start() override;
     void late_update() override;
 
+    // A short shudder (a crash): eases out over `seconds`, `amplitude` metres at first.
+    void shake(float seconds, float amplitude);
+    bool shaking() const { return shake_left_ > 0; }
+
   private:
     void place(float blend);
+
+    float shake_left_ = 0;
+    float shake_length_ = 0;
+    float shake_amplitude_ = 0;
+    float shake_phase_ = 0;
+    Vec3 shake_offset_;
 };
 
 }  // namespace fl

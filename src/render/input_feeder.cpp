@@ -63,6 +63,8 @@ std::optional<Key> InputFeeder::map_key(int code) {
             return Key::LeftAlt;
         case SDLK_LCTRL:
             return Key::LeftControl;
+        case SDLK_h:
+            return Key::H;
         default:
             return std::nullopt;
     }

@@ -7,6 +7,7 @@
 #include "engine/audio_source.hpp"
 #include "engine/runtime.hpp"
 #include "level/car_setup.hpp"
+#include "level/door_sound.hpp"
 #include "level/player.hpp"
 #include "level/taxi_coin.hpp"
 #include "level/taxi_wheels.hpp"
@@ -118,7 +119,12 @@ GameObject* CityTaxi::build(Runtime& rt, int car_number, const std::vector<Mater
         a->set_enabled(false);
     }
     // 7: the door standing open at the drop-off.
-    door(rt, taxi, "DropDoor", paint, kDoorYaw)->set_active(false);
+    {
+        GameObject* d = door(rt, taxi, "DropDoor", paint, kDoorYaw);
+        d->add<AudioSource>()->clip = "door";
+        d->add<DoorSound>();
+        d->set_active(false);
+    }
     // 8: woman at the drop-off; 9: seated man; 10: man at the drop-off.
     passenger(rt, taxi, "StandingFemale", female.empty() ? nullptr : female[0], true, false);
     passenger(rt, taxi, "SeatedMale", male.empty() ? nullptr : male[0], false, true);
@@ -147,6 +153,8 @@ GameObject* CityTaxi::build(Runtime& rt, int car_number, const std::vector<Mater
                     {{0, {0, kDoorYaw, 0}}, {2.6f, {0, kDoorYaw, 0}}, {3.4f, {0, 0, 0}}});
         a->add_state("Shut", shut);
         a->entry_state = "Shut";
+        d->add<AudioSource>()->clip = "door";
+        d->add<DoorSound>()->delay = 3.3f;  // as the swing above closes
         d->set_active(false);
     }
 

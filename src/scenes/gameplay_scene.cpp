@@ -34,6 +34,8 @@
 #include "level/route_guide.hpp"
 #include "level/scene_fast_forward.hpp"
 #include "level/taxi_camera.hpp"
+#include "level/taxi_horn.hpp"
+#include "level/taxi_impacts.hpp"
 #include "level/traffic_look.hpp"
 #include "roads/path_follower.hpp"
 #include "roads/route_planner.hpp"
@@ -383,6 +385,24 @@ void build_driving_hud(Build& b) {
     ui::image(rt, gauge, "Coin", Place::at(50, 30, 28, 28), yellow, "coin");
     hud->coins = ui::text(rt, gauge, "LevelCoinText", Place::at(115, 30, 100, 36), "0", 26);
     hud->coin_pop = ui::text(rt, gauge, "CoinPop", Place::at(-40, 30, 80, 40), "+20", 28, yellow);
+
+    // The horn sits low in the middle, between the wheel or the arrows and the pedals.
+    auto* horn = canvas->add<TaxiHorn>();
+    horn->sound = CityProps::group(rt, canvas, "HornSound")->add<AudioSource>();
+    horn->sound->clip = "horn";
+    ui::button(
+        rt, root, "Horn", Place::anchored(0.5f, 0, 120, 70, 0, 60), "HORN", "honk",
+        [horn] { horn->honk(); }, Color::rgb(255, 255, 255, 170));
+
+    // Tyres and hits, heard and felt through the driving camera.
+    auto* impacts = canvas->add<TaxiImpacts>();
+    impacts->screech = CityProps::group(rt, canvas, "ScreechSound")->add<AudioSource>();
+    impacts->screech->clip = "screech";
+    impacts->screech->loop = true;
+    impacts->screech->volume = 0.5f;
+    impacts->crash = CityProps::group(rt, canvas, "CrashSound")->add<AudioSource>();
+    impacts->crash->clip = "crash";
+    impacts->camera = b.gm->drvcam ? b.gm->drvcam->get<TaxiCamera>() : nullptr;
 }
 
 void build_ui(Build& b) {

@@ -31,10 +31,10 @@ float peak(const std::vector<float>& v) {
 
 TEST(SoundSynthTest, ClipsAreAudibleBoundedAndLoopsSeamless) {
     SoundSynth synth(44100);
-    const std::pair<const char*, std::vector<float>> clips[] = {{"coin", synth.coin()},
-                                                                {"door", synth.door()},
-                                                                {"engine", synth.engine()},
-                                                                {"click", synth.click()}};
+    const std::pair<const char*, std::vector<float>> clips[] = {
+        {"coin", synth.coin()},   {"door", synth.door()}, {"engine", synth.engine()},
+        {"click", synth.click()}, {"horn", synth.horn()}, {"screech", synth.screech()},
+        {"crash", synth.crash()}};
     for (const auto& [name, clip] : clips) {
         EXPECT_GT(clip.size(), 1000u) << name;
         EXPECT_GT(peak(clip), 0.05f) << name;
@@ -81,6 +81,22 @@ TEST(AudioMixerTest, VoicesEndLoopAndFollowPitch) {
     // The sum is clipped, never wrapped.
     for (int i = 0; i < 5; ++i) m.play(clip, 1.0f);
     EXPECT_LE(peak(mix(m, 10)), 1.0f);
+}
+
+TEST(AudioMixerTest, ManySoundsAtOnceStayUnderClippingAndComeBackAfter) {
+    SoundSynth synth(8000);
+    AudioMixer m(8000);
+    auto crash = std::make_shared<const std::vector<float>>(synth.crash());
+    auto horn = std::make_shared<const std::vector<float>>(synth.horn());
+    for (int i = 0; i < 12; ++i) m.play(i % 2 ? crash : horn, 1.0f);
+    auto loud = mix(m, 2000);
+    EXPECT_LE(peak(loud), 0.951f) << "turned down, not clipped flat";
+    EXPECT_GT(peak(loud), 0.5f);
+    // Once they are over, a lone horn plays at its own level again.
+    mix(m, 8000);
+    m.play(horn, 1.0f);
+    const auto alone = mix(m, 2000);
+    EXPECT_NEAR(peak(alone), peak(*horn), 0.02f);
 }
 
 TEST(AudioMixerTest, MutedMusicKeepsItsPlace) {

@@ -162,7 +162,7 @@ TEST_F(GameplayScene, MinimapAndHudStayClearOfControlsAndBadgesAtEveryScreenSize
             const std::string at = std::to_string(size.w) + "x" + std::to_string(size.h) +
                                    " scheme " + std::to_string(static_cast<int>(scheme));
             std::vector<std::pair<std::string, Rect>> ours;
-            for (const char* n : {"Minimap", "Gauge"}) {
+            for (const char* n : {"Minimap", "Gauge", "Horn"}) {
                 const Rect r = screen_rect_of(*t, n);
                 ASSERT_GT(r.w, 0) << n << " " << at;
                 EXPECT_GE(r.x, 0) << n << " " << at;
