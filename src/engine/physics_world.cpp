@@ -615,4 +615,56 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     return hit;
 }
 
+std::optional<RaycastHit> PhysicsWorld::sphere_cast(Vec3 origin, float radius, Vec3 direction,
+                                                    float max_distance, std::uint32_t mask,
+                                                    const GameObject* ignore) const {
+    const_cast<PhysicsWorld*>(this)->flush_pending();
+    const Vec3 dir = direction.normalized();
+    if (dir.length() < 0.5f || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
+        !std::isfinite(origin.z) || !(max_distance > 0) || !(radius > 0) ||
+        !std::isfinite(max_distance))
+        return std::nullopt;
+    const btSphereShape sphere(radius);
+    btTransform from, to;
+    from.setIdentity();
+    to.setIdentity();
+    from.setOrigin(bt(origin));
+    to.setOrigin(bt(origin + dir * max_distance));
+
+    struct Callback : btCollisionWorld::ClosestConvexResultCallback {
+        Callback(const btVector3& a, const btVector3& b) : ClosestConvexResultCallback(a, b) {}
+        std::uint32_t mask = 0;
+        const GameObject* ignore = nullptr;
+        Collider* hit = nullptr;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const Entry* e = Impl::entry_of(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            if (!e || e->trigger()) return false;
+            return e->kind == Entry::Kind::Body || e->collider;
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                                 bool normal_in_world) override {
+            const Entry* e = Impl::entry_of(r.m_hitCollisionObject);
+            Collider* c = e->collider;
+            if (e->kind == Entry::Kind::Body) c = e->parts.empty() ? nullptr : e->parts.front();
+            if (!c) return m_closestHitFraction;
+            if (!((mask >> (c->object().layer & 31)) & 1u)) return m_closestHitFraction;
+            if (ignore && under(&c->object(), ignore)) return m_closestHitFraction;
+            hit = c;
+            return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
+        }
+    };
+    Callback cb(from.getOrigin(), to.getOrigin());
+    cb.mask = mask;
+    cb.ignore = ignore;
+    impl_->world.convexSweepTest(&sphere, from, to, cb);
+    if (!cb.hasHit() || !cb.hit) return std::nullopt;
+    RaycastHit hit;
+    hit.collider = cb.hit;
+    hit.object = &cb.hit->object();
+    hit.point = to_vec(cb.m_hitPointWorld);
+    hit.normal = to_vec(cb.m_hitNormalWorld.normalized());
+    hit.distance = cb.m_closestHitFraction * max_distance;
+    return hit;
+}
+
 }  // namespace fl

@@ -59,6 +59,14 @@ class PhysicsWorld {
                                       bool hit_triggers = false,
                                       const GameObject* ignore = nullptr) const;
 
+    // The first solid a sphere of `radius` meets when swept from origin along direction (a
+    // camera keeping clear of walls). Triggers are skipped; `ignore` as for raycast. Compound
+    // bodies report the body's first collider.
+    std::optional<RaycastHit> sphere_cast(Vec3 origin, float radius, Vec3 direction,
+                                          float max_distance,
+                                          std::uint32_t layer_mask = kDefaultRaycastLayers,
+                                          const GameObject* ignore = nullptr) const;
+
     // Which layers collide with which (all pairs by default). Ray casts use masks instead.
     void set_layers_collide(int a, int b, bool collide);
     bool layers_collide(int a, int b) const;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/game_object.hpp"
+#include "engine/physics_world.hpp"
 #include "engine/runtime.hpp"
 #include "level/level_manager.hpp"
 
@@ -21,10 +22,11 @@ void TaxiCamera::shake(float seconds, float amplitude) {
 
 void TaxiCamera::late_update() {
     const float dt = runtime().time().delta_time;
-    // The follow eases from where the camera would be without the shudder.
-    object().set_position(object().position() - shake_offset_);
+    // The follow eases from where the camera would be without the shudder or a pull-in.
+    object().set_position((pulled_ ? follow_ : object().position()) - shake_offset_);
     shake_offset_ = {};
     place(1 - std::exp(-follow_rate * dt));
+    keep_in_view(dt);
     if (shake_left_ <= 0) return;
     shake_left_ = std::max(0.0f, shake_left_ - dt);
     shake_phase_ += dt;
@@ -33,6 +35,34 @@ void TaxiCamera::late_update() {
                          std::sin(shake_phase_ * 61.0f + 2.1f) * 0.5f} *
                     a;
     object().set_position(object().position() + shake_offset_);
+}
+
+void TaxiCamera::keep_in_view(float dt) {
+    LevelManager* lm = LevelManager::instance;
+    GameObject* target = lm ? lm->player : nullptr;
+    if (!target) return;
+    follow_ = object().position();
+    const Vec3 focus = target->position() + Vec3{0, look_height, 0};
+    const Vec3 out = follow_ - focus;
+    const float full = out.length();
+    if (full < 0.5f) return;
+    const Vec3 dir = out * (1.0f / full);
+    // Swept from the taxi out to the lens: the first solid in between is where it must stop.
+    const auto hit = runtime().physics().sphere_cast(focus, clear_radius, dir, full,
+                                                     kDefaultRaycastLayers, target);
+    const float allowed = hit ? std::max(0.6f, hit->distance) : full;
+    if (reach_ < 0 || allowed < reach_) {
+        reach_ = allowed;  // in at once: the taxi never goes out of sight
+    } else {
+        reach_ = std::min(allowed, reach_ + ease_out_rate * dt);
+    }
+    pulled_ = reach_ < full - 1e-3f;
+    if (!pulled_) {
+        reach_ = -1;
+        return;
+    }
+    object().set_position(focus + dir * reach_);
+    object().look_at(focus);
 }
 
 void TaxiCamera::place(float blend) {

@@ -85,3 +85,37 @@ TEST_F(GameplayScene, AHardHitCrashesAndShakesTheCameraASoftOneDoesNot) {
 
 }  // namespace
 }  // namespace fl
+
+namespace fl {
+namespace {
+
+using test::GameplayScene;
+
+TEST_F(GameplayScene, TheDrivingCameraPullsInPastAWallAndEasesBackOut) {
+    start(4);
+    take_the_fare();
+    t.seconds(2);
+    GameObject* cam = gm().drvcam;
+    auto* follow = cam->get<TaxiCamera>();
+    GameObject* taxi = lm().player;
+    const Vec3 focus = taxi->position() + Vec3{0, follow->look_height, 0};
+    const float free = (cam->position() - focus).length();
+    ASSERT_FALSE(follow->pulled_in());
+    // A wall across the line from the taxi to the lens, half-way.
+    GameObject* wall = t->create("Wall");
+    wall->set_position(focus + (cam->position() - focus) * 0.5f);
+    wall->set_rotation(Quat::look_rotation((cam->position() - focus).normalized()));
+    wall->add<BoxCollider>()->size = {8, 8, 0.3f};
+    t.frames(1);
+    EXPECT_TRUE(follow->pulled_in());
+    EXPECT_LT((cam->position() - focus).length(), free * 0.5f) << "in front of the wall";
+    t->destroy(wall);
+    t.frames(1);
+    const float just_after = (cam->position() - focus).length();
+    EXPECT_LT(just_after, free * 0.75f) << "eases out, no jump";
+    t.seconds(3);
+    EXPECT_FALSE(follow->pulled_in());
+}
+
+}  // namespace
+}  // namespace fl
