@@ -53,6 +53,7 @@ bool Application::is_allowed_url(std::string_view url) {
 bool Application::open_url(std::string_view url) {
     if (!is_allowed_url(url)) {
         log_.warning("refused to open link: " + std::string(url));
+        ++failed_links_;
         return false;
     }
     opened_urls_.emplace_back(url);
@@ -64,6 +65,7 @@ bool Application::open_url(std::string_view url) {
     pid_t pid = 0;
     if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) {
         log_.warning("no system opener for links");
+        ++failed_links_;
     }
     // Reaped lazily: the opener exits quickly and we do not wait for the browser.
     while (waitpid(-1, nullptr, WNOHANG) > 0) {

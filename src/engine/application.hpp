@@ -30,6 +30,8 @@ class Application {
     static bool is_allowed_url(std::string_view url);
     void set_links_enabled(bool on) { links_enabled_ = on; }  // headless runs only log links
     const std::vector<std::string>& opened_urls() const { return opened_urls_; }
+    // Links refused or with no opener to hand them to, so far.
+    unsigned failed_links() const { return failed_links_; }
 
     int screen_width() const { return screen_w_; }
     int screen_height() const { return screen_h_; }
@@ -54,6 +56,7 @@ class Application {
     std::string data_dir_;
     bool links_enabled_ = false;
     std::vector<std::string> opened_urls_;
+    unsigned failed_links_ = 0;
     int screen_w_ = 1280, screen_h_ = 720;
     int memory_override_mb_ = 0;
     bool reachable_ = true;

@@ -20,6 +20,7 @@
 #include "garage/carcustems.hpp"
 #include "scenes/ad_placement.hpp"
 #include "scenes/analytics_bindings.hpp"
+#include "scenes/press_message.hpp"
 #include "scenes/ui_builder.hpp"
 #include "state/pref_keys.hpp"
 
@@ -612,6 +613,25 @@ void build_mode_and_levels(Runtime& rt, MenuScene& s) {
              "Tip: follow the arrow to your passenger, then take them home.", 24,
              Color::rgb(200, 200, 210));
     m->loadingpanel = loading;
+
+    // Notes for presses that otherwise show nothing; on top of every panel, never in the way.
+    auto* messages = rt.create("PressMessages")->add<PressMessage>();
+    GameObject* note = ui::panel(rt, root, "PressNote", Place::anchored(0.5f, 0, 620, 64, 0, 150),
+                                 Color::rgb(0, 0, 0, 200), 30);
+    note->get<Image>()->raycast_target = false;
+    messages->note = note->add<Text>("", 28);
+    messages->note->color = kWhite;
+    note->set_active(false);
+    for (std::size_t i = 0; i < m->locks.size(); ++i) {
+        // Lock i covers level i + 2, which opens once level i + 1 is finished.
+        Button* b = m->locks[i]->add<Button>();
+        messages->bind(b, "Finish level " + std::to_string(i + 1) + " to unlock");
+    }
+    if (Button* city = ui::find_button(mode, "citymode"))
+        messages->bind(city, "City Mode is coming soon");
+    for (const char* h : {"RateUs", "more", "privacy"})
+        if (Button* b = ui::find_button(m->mainpanel, h))
+            messages->bind_link(b, "The link could not be opened");
 }
 
 }  // namespace
