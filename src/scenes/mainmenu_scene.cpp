@@ -21,6 +21,7 @@
 #include "scenes/ad_placement.hpp"
 #include "scenes/analytics_bindings.hpp"
 #include "scenes/press_message.hpp"
+#include "scenes/turntable.hpp"
 #include "scenes/ui_builder.hpp"
 #include "state/pref_keys.hpp"
 
@@ -123,6 +124,7 @@ GameObject* display_car(Runtime& rt, int index, const CarStyle& style, const Mat
                         const MaterialPtr& wheels) {
     GameObject* car = rt.create("Car" + std::to_string(index));
     car->local_rotation = Quat::euler(0, 215, 0);
+    car->add<Turntable>();
     const float body_y = kWheelRadius + style.body.y * 0.5f;
     const float roof_y = kWheelRadius + style.body.y + style.cabin.y;
     for (std::size_t i = 0; i < kSigns.size(); ++i) {
