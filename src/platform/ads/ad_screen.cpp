@@ -203,12 +203,27 @@ void AdScreen::element(const std::string& name, Rect r, std::function<void()> ac
 }
 
 void AdScreen::layout(int w, int h) {
+    const auto banners = core_->banners();
+    if (full_ || form_) {
+        laid_out_.clear();
+    } else {
+        // Banners alone change only with the screen or their slots: most frames keep the
+        // list they had.
+        std::vector<std::pair<const AdSlot*, std::uint64_t>> from;
+        from.reserve(banners.size() + 1);
+        from.emplace_back(nullptr,
+                          (static_cast<std::uint64_t>(static_cast<std::uint32_t>(w)) << 32) |
+                              static_cast<std::uint32_t>(h));
+        for (const auto& slot : banners) from.emplace_back(slot.get(), slot->revision());
+        if (from == laid_out_) return;
+        laid_out_ = std::move(from);
+    }
     draw_.clear();
     elements_.clear();
     actions_.clear();
     banners_on_screen_ = 0;
     int n = 0;
-    for (auto& slot : core_->banners()) {
+    for (auto& slot : banners) {
         auto snap = slot->snapshot();
         if (snap.destroyed || snap.hidden || snap.state != AdSlot::State::Loaded) continue;
         if (!snap.creative) continue;

@@ -4,10 +4,12 @@
 // thread only. Each frame it takes the player's taps and the back key first, and lays out
 // a list of shapes and texts that the window draws (a headless run keeps only the list).
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/color.hpp"
@@ -99,6 +101,9 @@ class AdScreen {
     std::vector<std::function<void()>> actions_;
     std::string pressed_;
     int banners_on_screen_ = 0;
+    // What the last layout of banners alone was made from: the screen size, then each
+    // banner view and its revision. Empty after a layout with something full-screen.
+    std::vector<std::pair<const AdSlot*, std::uint64_t>> laid_out_;
 };
 
 }  // namespace fl

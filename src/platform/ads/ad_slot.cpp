@@ -1,6 +1,18 @@
 #include "platform/ads/ad_slot.hpp"
 
+#include <atomic>
+
 namespace fl {
+
+std::uint64_t AdSlot::next_revision() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t AdSlot::revision() const {
+    std::lock_guard lock(mutex_);
+    return revision_;
+}
 
 AdSlot::Banner AdSlot::banner() const {
     std::lock_guard lock(mutex_);
@@ -30,12 +42,14 @@ AdEvent AdSlot::event() const {
 void AdSlot::set_hidden(bool hidden) {
     std::lock_guard lock(mutex_);
     if (banner_) banner_->hidden = hidden;
+    revision_ = next_revision();
 }
 
 std::uint64_t AdSlot::begin_load() {
     std::lock_guard lock(mutex_);
     state_ = State::Loading;
     creative_.reset();
+    revision_ = next_revision();
     return ++generation_;
 }
 
@@ -44,6 +58,7 @@ bool AdSlot::finish_load(std::uint64_t generation, const AdCreative* creative) {
     if (destroyed_ || generation != generation_ || state_ != State::Loading) return false;
     state_ = creative ? State::Loaded : State::Failed;
     if (creative) creative_ = *creative;
+    revision_ = next_revision();
     return true;
 }
 
@@ -52,6 +67,7 @@ std::optional<AdError> AdSlot::begin_show() {
     switch (state_) {
         case State::Loaded:
             state_ = State::Showing;
+            revision_ = next_revision();
             return std::nullopt;
         case State::Showing:
         case State::Spent:
@@ -65,6 +81,7 @@ std::optional<AdError> AdSlot::begin_show() {
 void AdSlot::set_state(State s) {
     std::lock_guard lock(mutex_);
     state_ = s;
+    revision_ = next_revision();
 }
 
 void AdSlot::deliver(const std::function<void(const Handlers&)>& call) {
@@ -89,6 +106,7 @@ void AdSlot::destroy(bool on_worker_thread) {
     std::unique_lock lock(mutex_);
     destroyed_ = true;
     ++generation_;
+    revision_ = next_revision();
     gone = std::move(handlers_);
     handlers_ = {};
     if (!on_worker_thread) idle_.wait(lock, [this] { return delivering_ == 0; });

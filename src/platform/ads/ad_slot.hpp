@@ -57,6 +57,8 @@ class AdSlot {
     Snapshot snapshot() const;
     AdEvent event() const;
     void set_hidden(bool hidden);
+    // Changes whenever anything the screen shows of the slot may have; unique across slots.
+    std::uint64_t revision() const;
 
     // A new load starts; an older one's answer is ignored from now on.
     std::uint64_t begin_load();
@@ -84,6 +86,9 @@ class AdSlot {
     std::uint64_t generation_ = 0;
     int delivering_ = 0;
     bool destroyed_ = false;
+    std::uint64_t revision_ = next_revision();
+
+    static std::uint64_t next_revision();
 };
 
 }  // namespace fl
