@@ -37,19 +37,23 @@ void AdWorker::at(double due, std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
-        tasks_.push_back({due, next_seq_++, std::move(task)});
+        // A task the worker adds itself runs within the wait that is going on; one from the
+        // game would otherwise race that frame's hand-over to the main thread.
+        const bool released = !deterministic_ || on_worker_thread();
+        tasks_.push_back({due, next_seq_++, std::move(task), released});
         std::push_heap(tasks_.begin(), tasks_.end(), [](auto& a, auto& b) { return later(a, b); });
     }
     work_.notify_one();
 }
 
 bool AdWorker::due_locked() const {
-    return !tasks_.empty() && tasks_.front().due <= now_;
+    return !tasks_.empty() && tasks_.front().released && tasks_.front().due <= now_;
 }
 
 void AdWorker::advance(double now) {
     std::unique_lock lock(mutex_);
     now_ = std::max(now_, now);
+    for (Task& t : tasks_) t.released = true;
     if (!due_locked()) return;
     work_.notify_one();
     if (!deterministic_ || on_worker_thread()) return;

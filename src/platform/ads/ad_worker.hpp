@@ -2,7 +2,8 @@
 // The SDK's worker thread: runs tasks when the runtime's clock reaches their time, so
 // latency counts in game-run seconds and a headless run goes as fast as it can. In a
 // deterministic run the frame that moves the clock waits until the tasks due by then have
-// run, so the same run delivers the same events in the same frames.
+// run, and a task the game hands over during a frame waits for the next frame's clock, so the
+// same run delivers the same events in the same frames however the threads are scheduled.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,7 @@ class AdWorker {
         double due;
         std::uint64_t seq;
         std::function<void()> fn;
+        bool released;  // may run once due; held until the next advance() otherwise
     };
     void loop();
     bool due_locked() const;
