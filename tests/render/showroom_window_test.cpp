@@ -1,5 +1,6 @@
 // The showroom in the window, driven by a script as a player would: what it buys is in the
-// save file afterwards, even when the process is killed right after the purchase.
+// save file afterwards, even when the process is killed right after the purchase. Offline, so
+// that no ad, which comes when the wall clock says, covers a button the script presses.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -73,9 +74,9 @@ class ShowroomWindow : public ::testing::Test {
 
 TEST_F(ShowroomWindow, ScriptedPurchasesReachTheSaveFile) {
     std::ofstream(script(), std::ios::app) << "f180 quit\n";
-    const std::string cmd = "'" + std::string(FARELINE_BINARY) + "' --mute --scene mainmenu" +
-                            " --data-dir '" + data() + "' --script '" + script() +
-                            "' > /dev/null 2>&1";
+    const std::string cmd = "'" + std::string(FARELINE_BINARY) +
+                            "' --mute --offline --scene mainmenu" + " --data-dir '" + data() +
+                            "' --script '" + script() + "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     expect_saved();
 }
@@ -87,8 +88,8 @@ TEST_F(ShowroomWindow, AKillRightAfterThePurchaseKeepsIt) {
         const std::string d = data(), s = script(), l = log();
         std::freopen("/dev/null", "w", stdout);
         std::freopen("/dev/null", "w", stderr);
-        ::execl(FARELINE_BINARY, FARELINE_BINARY, "--mute", "--scene", "mainmenu", "--data-dir",
-                d.c_str(), "--script", s.c_str(), "--log-file", l.c_str(),
+        ::execl(FARELINE_BINARY, FARELINE_BINARY, "--mute", "--offline", "--scene", "mainmenu",
+                "--data-dir", d.c_str(), "--script", s.c_str(), "--log-file", l.c_str(),
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
