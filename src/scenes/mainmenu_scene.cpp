@@ -618,7 +618,7 @@ void build_mode_and_levels(Runtime& rt, MenuScene& s) {
 
     // Notes for presses that otherwise show nothing; on top of every panel, never in the way.
     auto* messages = rt.create("PressMessages")->add<PressMessage>();
-    GameObject* note = ui::panel(rt, root, "PressNote", Place::anchored(0.5f, 0, 620, 64, 0, 150),
+    GameObject* note = ui::panel(rt, root, "PressNote", Place::anchored(0.5f, 0, 620, 64, 0, 112),
                                  Color::rgb(0, 0, 0, 200), 30);
     note->get<Image>()->raycast_target = false;
     messages->note = note->add<Text>("", 28);
