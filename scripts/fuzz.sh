@@ -20,10 +20,17 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
-    -DFARELINE_FUZZ=ON -DFARELINE_TESTS=OFF -DFARELINE_BENCH=OFF -DFARELINE_RENDER=OFF \
-    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer-no-link" \
-    >/dev/null
+# A sanitizer build made with the fuzz targets (scripts/sanitize.sh makes one) is used as it
+# is, so CI compiles the game once for both jobs.
+if grep -qs '^FARELINE_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" &&
+    grep -qs '^FARELINE_FUZZ:BOOL=ON' "$build/CMakeCache.txt"; then
+    echo "fuzz: using the sanitizer build in $build" >&2
+else
+    CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+        -DFARELINE_FUZZ=ON -DFARELINE_TESTS=OFF -DFARELINE_BENCH=OFF -DFARELINE_RENDER=OFF \
+        -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer-no-link" \
+        >/dev/null
+fi
 cmake --build "$build" -j"$jobs" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 scratch=$(mktemp -d)

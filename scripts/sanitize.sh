@@ -31,7 +31,7 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 start=$SECONDS
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DFARELINE_SANITIZE=ON -DFARELINE_BENCH=OFF -DFARELINE_FUZZ=OFF "${launcher[@]}" >/dev/null
+  -DFARELINE_SANITIZE=ON -DFARELINE_BENCH=OFF -DFARELINE_FUZZ=ON "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$jobs"
 echo "sanitize: build took $((SECONDS - start)) s" >&2
 
