@@ -49,6 +49,17 @@ TEST(AdNetworkSettingsTest, TheKnobsFileSetsEveryKnob) {
     EXPECT_DOUBLE_EQ(s.rewarded_duration, 6);
 }
 
+TEST(AdNetworkSettingsTest, TheGeographyIsReadUnderEitherNameInEitherCase) {
+    for (const char* text : {R"({"geography": "eea"})", R"({"consent_geography": "EEA"})",
+                             R"({"geography": "Eea"})"}) {
+        SCOPED_TRACE(text);
+        auto s = AdNetworkSettings::from_json(nlohmann::json::parse(text));
+        EXPECT_EQ(s.geography, ConsentGeography::Eea);
+    }
+    auto s = AdNetworkSettings::from_json(nlohmann::json::parse(R"({"geography": "not_eea"})"));
+    EXPECT_EQ(s.geography, ConsentGeography::NotEea);
+}
+
 TEST(AdNetworkSettingsTest, AMalformedFileGivesOneLineNamingTheFieldAndTheDefaults) {
     const struct {
         const char* text;
@@ -59,7 +70,8 @@ TEST(AdNetworkSettingsTest, AMalformedFileGivesOneLineNamingTheFieldAndTheDefaul
         {R"({"fill_rate": {"video": 1}})", "no ad format named 'video'"},
         {R"({"latency_seconds": [1, 0.5]})", "latency_seconds"},
         {R"({"fail": {"rewarded": "sometimes"}})", "fail.rewarded"},
-        {R"({"consent_geography": "eea"})", "consent_geography"},
+        {R"({"consent_geography": "europe"})", "consent_geography"},
+        {R"({"geography": 1})", "geography"},
         {R"({"seed": -1})", "seed"},
         {R"({"lag": 1})", "field 'lag': is not a setting"},
         {"[]", "needs an object"},

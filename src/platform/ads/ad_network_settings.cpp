@@ -1,5 +1,7 @@
 #include "platform/ads/ad_network_settings.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -90,11 +92,14 @@ AdNetworkSettings AdNetworkSettings::from_json(const json& j) {
             } else {
                 fail(key, "needs \"reward_then_close\" or \"close_then_reward\"");
             }
-        } else if (key == "consent_geography") {
+        } else if (key == "consent_geography" || key == "geography") {
+            // People write the region either way round in case: "EEA", "eea", "not_EEA".
             std::string g = v.is_string() ? v.get<std::string>() : "";
-            if (g == "EEA") {
+            std::transform(g.begin(), g.end(), g.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (g == "eea") {
                 s.geography = ConsentGeography::Eea;
-            } else if (g == "not_EEA") {
+            } else if (g == "not_eea") {
                 s.geography = ConsentGeography::NotEea;
             } else {
                 fail(key, "needs \"EEA\" or \"not_EEA\"");
