@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the window need, only those missing.
+# Installs the Debian packages the build, the tests and the window need, only those missing;
+# a script that needs more names them as arguments.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
@@ -8,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth valgrind
   clang libclang-rt-14-dev time
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do
