@@ -6,6 +6,8 @@
 #   draw_calls, meshes        of a driving frame in a 1280x720 window (frame 600 of the same)
 #   menu_start_instr          instructions from start to the first main-menu frame, in a
 #                             window, muted (callgrind, every thread)
+#   story_x_real_time         game seconds of the whole headless story bot per CPU second
+#                             (timed, so reported only)
 # Usage: scripts/perf.sh [BUILD_DIR]   (default build/; needs valgrind and, without a
 # display, xvfb-run)
 set -euo pipefail
@@ -75,6 +77,15 @@ menu=$(window valgrind --tool=callgrind \
     --data-dir "$menu_dir" >/dev/null 2>&1 || true
     cat "$work"/menu.* | awk '/^summary:/ {s += $2} END {printf "%.0f\n", s}')
 
+# The whole story, headless, in CPU seconds (user + system) of one run.
+story_out="$work/story.out"
+mkdir -p "$work/story"
+TIMEFORMAT='%U %S'
+cpu=$( { time "$game" --headless --autoplay --data-dir "$work/story" >"$story_out" 2>/dev/null || true; } \
+    2>&1 | awk '{print $1 + $2}')
+story=$(sed -n 's/.*"t":\([0-9.]*\),"event":"story".*/\1/p' "$story_out" | tail -1)
+story_x=$(awk -v g="${story:-0}" -v c="$cpu" 'BEGIN {printf "%.0f", (c > 0) ? g / c : 0}')
+
 status=0
 over=()
 check() {  # name value budget
@@ -89,6 +100,7 @@ check headless_instr_per_frame "$headless" "$budget_headless_instr"
 
 printf '{"headless_instr_per_frame":%d,"draw_calls":%d,"meshes":%d,"menu_start_instr":%d,' \
     "$headless" "$draw_calls" "$meshes" "$menu"
+printf '"story_x_real_time":%d,' "$story_x"
 printf '"budgets":{"headless_instr_per_frame":%d,"draw_calls":%d,"menu_start_instr":%d},' \
     "$budget_headless_instr" "$budget_draw_calls" "$budget_menu_start_instr"
 printf '"over":[%s]}\n' "$(IFS=,; echo "${over[*]}")"
