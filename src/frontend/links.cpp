@@ -63,7 +63,8 @@ Links Links::load(const std::string& path, Log& log) {
         for (std::size_t i = 0; i < links.promotions.size() && i < it->size(); ++i) {
             const auto& g = (*it)[i];
             if (!g.is_object()) continue;
-            links.promotions[i].title = g.value("title", std::string());
+            if (auto t = g.find("title"); t != g.end() && t->is_string())
+                links.promotions[i].title = t->get<std::string>();
             links.promotions[i].url = address(g, "url", path, log);
         }
     }

@@ -81,5 +81,16 @@ TEST(LinksFile, AddressesThatAreNotHttpsOrStoreLinksAreDropped) {
     EXPECT_EQ(none.rate_page(), "");
 }
 
+TEST(LinksFile, AFieldOfTheWrongTypeIsSkippedNotThrown) {
+    Log log;
+    log.set_stderr(false);
+    const auto path = std::string(FARELINE_TEST_DATA) + "/frontend/links_wrong_types.json";
+    Links links;
+    ASSERT_NO_THROW(links = Links::load(path, log));
+    EXPECT_EQ(links.promotions[0].title, "");
+    EXPECT_EQ(links.promotions[0].url, "https://example.org/game");
+    EXPECT_EQ(links.rate_page(), "");  // the application id is not text
+}
+
 }  // namespace
 }  // namespace fl::testing
