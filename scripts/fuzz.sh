@@ -4,7 +4,8 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]    (default 30 s each, every target in fuzz/)
 #
-# FUZZ_BUILD_DIR picks the build folder (default build-fuzz). Exits 1 when a target fails.
+# FUZZ_BUILD_DIR picks the build folder (default build-fuzz), FUZZ_SEED the random seed.
+# Exits 1 when a target fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-30}
@@ -40,6 +41,8 @@ for t in "${targets[@]}"; do
     mkdir -p "$scratch/$t"
     args=(-max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
         -artifact_prefix="$scratch/$t-")
+    # FUZZ_SEED fixes libFuzzer's random choices, so a short CI run walks the same inputs.
+    [ -n "${FUZZ_SEED:-}" ] && args+=(-seed="$FUZZ_SEED")
     [ -f "fuzz/$t.dict" ] && args+=(-dict="fuzz/$t.dict")
     if "$build/fuzz_$t" "${args[@]}" "$scratch/$t" "fuzz/corpus/$t" >"$scratch/$t.log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$scratch/$t.log")
