@@ -29,18 +29,7 @@ namespace fl {
 
 namespace {
 
-const Color kYellow = Color::rgb(255, 193, 37);
-const Color kInk = Color::rgb(30, 30, 30);
-const Color kNavy = Color::rgb(22, 30, 48, 235);
-const Color kShade = Color::rgb(10, 12, 20, 190);
-// Cards are opaque: the dimmed screen must not show through them.
-const Color kNavyCard = Color::rgb(22, 30, 48);
-const Color kCard = Color::rgb(245, 245, 240);
-const Color kGreen = Color::rgb(90, 190, 90);
-const Color kRed = Color::rgb(220, 90, 80);
-const Color kBlue = Color::rgb(80, 150, 230);
-const Color kGrey = Color::rgb(120, 125, 135);
-const Color kWhite = Color::white();
+using namespace ui::style;
 
 // The scene's objects as the steps make them, for the later steps to wire.
 struct MenuScene {
@@ -197,21 +186,6 @@ void build_world(Runtime& rt, MenuScene& s) {
     source->loop = true;
     source->play_on_awake = true;
     s.menu->bgsound = music;
-}
-
-Button* button(Runtime& rt, GameObject* parent, const std::string& name, const Place& p,
-               const std::string& label, const std::string& handler, std::function<void()> fn,
-               Color color = kYellow) {
-    Color ink = color == kYellow || color == kCard || color == kWhite ? kInk : kWhite;
-    return ui::button(rt, parent, name, p, label, handler, std::move(fn), color, ink);
-}
-
-Button* icon_button(Runtime& rt, GameObject* parent, const std::string& name, const Place& p,
-                    const std::string& sprite, const std::string& handler, std::function<void()> fn,
-                    Color color = kYellow) {
-    Button* b = ui::button(rt, parent, name, p, "", handler, std::move(fn), color);
-    b->object().get<Image>()->sprite = sprite;
-    return b;
 }
 
 GameObject* card(Runtime& rt, GameObject* parent, const std::string& name, Vec2 size,

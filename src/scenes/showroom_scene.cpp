@@ -30,14 +30,7 @@ namespace fl {
 
 namespace {
 
-const Color kYellow = Color::rgb(255, 193, 37);
-const Color kInk = Color::rgb(30, 30, 30);
-const Color kNavy = Color::rgb(22, 30, 48, 235);
-const Color kCard = Color::rgb(245, 245, 240);
-const Color kGreen = Color::rgb(90, 190, 90);
-const Color kRed = Color::rgb(220, 90, 80);
-const Color kBlue = Color::rgb(80, 150, 230);
-const Color kWhite = Color::white();
+using namespace ui::style;
 
 // The taxis stand on one pivot, the camera's target, so the orbit stays on whichever is on
 // show. Their wheels touch the floor this far below it.
@@ -228,21 +221,6 @@ void build_camera(Runtime& rt, Scene& s) {
     const Quat q = Quat::euler(pitch, yaw, 0);
     cam->set_rotation(q);
     cam->set_position(s.pivot->position() - (q * Vec3::forward() * distance + r.targetOffset));
-}
-
-Button* button(Runtime& rt, GameObject* parent, const std::string& name, const Place& p,
-               const std::string& label, const std::string& handler, std::function<void()> fn,
-               Color color = kYellow) {
-    Color ink = color == kYellow || color == kCard || color == kWhite ? kInk : kWhite;
-    return ui::button(rt, parent, name, p, label, handler, std::move(fn), color, ink);
-}
-
-Button* icon_button(Runtime& rt, GameObject* parent, const std::string& name, const Place& p,
-                    const std::string& sprite, const std::string& handler, std::function<void()> fn,
-                    Color color = kYellow) {
-    Button* b = ui::button(rt, parent, name, p, "", handler, std::move(fn), color);
-    b->object().get<Image>()->sprite = sprite;
-    return b;
 }
 
 // A buy button with the price beside its label; the price text is the one the showroom

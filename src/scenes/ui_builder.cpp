@@ -92,4 +92,23 @@ Button* find_button(GameObject* root, const std::string& handler) {
     return nullptr;
 }
 
+namespace style {
+
+Button* button(Runtime& rt, GameObject* parent, const std::string& name, const Place& p,
+               const std::string& label, const std::string& handler, std::function<void()> fn,
+               Color color) {
+    Color ink = color == kYellow || color == kCard || color == kWhite ? kInk : kWhite;
+    return ui::button(rt, parent, name, p, label, handler, std::move(fn), color, ink);
+}
+
+Button* icon_button(Runtime& rt, GameObject* parent, const std::string& name, const Place& p,
+                    const std::string& sprite, const std::string& handler, std::function<void()> fn,
+                    Color color) {
+    Button* b = ui::button(rt, parent, name, p, "", handler, std::move(fn), color);
+    b->object().get<Image>()->sprite = sprite;
+    return b;
+}
+
+}  // namespace style
+
 }  // namespace fl::ui

@@ -60,5 +60,31 @@ Slider* slider(Runtime& rt, GameObject* parent, const std::string& name, const P
 // The first button under `root` (inactive ones included) whose handler has this name.
 Button* find_button(GameObject* root, const std::string& handler);
 
+// The look the menu scenes share: one palette, and buttons whose label ink follows the fill.
+namespace style {
+
+inline constexpr Color kYellow = Color::rgb(255, 193, 37);
+inline constexpr Color kInk = Color::rgb(30, 30, 30);
+inline constexpr Color kNavy = Color::rgb(22, 30, 48, 235);
+inline constexpr Color kShade = Color::rgb(10, 12, 20, 190);
+// Cards are opaque: the dimmed screen must not show through them.
+inline constexpr Color kNavyCard = Color::rgb(22, 30, 48);
+inline constexpr Color kCard = Color::rgb(245, 245, 240);
+inline constexpr Color kGreen = Color::rgb(90, 190, 90);
+inline constexpr Color kRed = Color::rgb(220, 90, 80);
+inline constexpr Color kBlue = Color::rgb(80, 150, 230);
+inline constexpr Color kGrey = Color::rgb(120, 125, 135);
+inline constexpr Color kWhite = Color::white();
+
+// Dark ink on the light fills, white on the rest.
+Button* button(Runtime& rt, GameObject* parent, const std::string& name, const Place& p,
+               const std::string& label, const std::string& handler, std::function<void()> fn,
+               Color color = kYellow);
+Button* icon_button(Runtime& rt, GameObject* parent, const std::string& name, const Place& p,
+                    const std::string& sprite, const std::string& handler, std::function<void()> fn,
+                    Color color = kYellow);
+
+}  // namespace style
+
 }  // namespace ui
 }  // namespace fl
