@@ -18,6 +18,8 @@
 #include "scenes/game_scenes.hpp"
 #include "state/catalogue.hpp"
 #include "state/catalogue_error.hpp"
+#include "vehicle/handling_error.hpp"
+#include "vehicle/handling_table.hpp"
 #ifdef FARELINE_HAS_RENDER
 #include "render/window_backend.hpp"
 #endif
@@ -158,10 +160,14 @@ int run(const std::vector<std::string>& args) {
         std::cerr << "fareline: " << why << "\n";
         return 1;
     }
-    // A broken authored catalogue stops the game before anything opens.
+    // A broken authored catalogue or handling table stops the game before anything opens.
     try {
-        Catalogue::shared();
+        const std::size_t taxis = Catalogue::shared()->cars.size();
+        HandlingTable::shared().require_taxis(taxis);
     } catch (const CatalogueError& e) {
+        std::cerr << "fareline: " << e.what() << "\n";
+        return 1;
+    } catch (const HandlingError& e) {
         std::cerr << "fareline: " << e.what() << "\n";
         return 1;
     }

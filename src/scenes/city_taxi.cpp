@@ -13,6 +13,7 @@
 #include "level/taxi_wheels.hpp"
 #include "scenes/city_figure.hpp"
 #include "scenes/city_props.hpp"
+#include "vehicle/handling_table.hpp"
 #include "vehicle/vehicle_controller.hpp"
 
 namespace fl {
@@ -185,7 +186,8 @@ GameObject* CityTaxi::build(Runtime& rt, int car_number, const std::vector<Mater
                         {0.35f, 0.15f, 0.04f},
                         CityProps::material("headlight", Color::rgb(255, 250, 220)));
 
-    VehicleController::make_taxi(*taxi);
+    VehicleController::make_taxi(
+        *taxi, HandlingTable::shared().tuning(static_cast<std::size_t>(car_number)));
 
     auto* setup = taxi->add<CarSetup>();
     setup->carNumber = car_number;

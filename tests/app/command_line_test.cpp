@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -202,6 +203,27 @@ TEST_F(CliTest, BrokenCatalogueAssetStopsStartUpNamingFileAndProblem) {
     EXPECT_EQ(WEXITSTATUS(raw), 1);
     EXPECT_NE(out.find("vehicle_catalogue.json"), std::string::npos) << out;
     EXPECT_NE(out.find("currentVehicle"), std::string::npos) << out;
+}
+
+TEST_F(CliTest, BadHandlingValueStopsStartUpWithOneLineNamingFileTaxiAndField) {
+    fs::path assets = dir / "assets";
+    fs::create_directories(assets);
+    fs::copy_file(fs::path(FARELINE_SOURCE_ASSETS) / "vehicle_catalogue.json",
+                  assets / "vehicle_catalogue.json");
+    std::ifstream in(fs::path(FARELINE_SOURCE_ASSETS) / "handling.json");
+    auto table = nlohmann::json::parse(in);
+    table["2"]["grip"] = 0;
+    std::ofstream(assets / "handling.json") << table.dump();
+    std::string cmd = "env FARELINE_ASSETS='" + assets.string() + "' '" + FARELINE_BINARY +
+                      "' --headless --frames 5" + d + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    int raw = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("handling.json: taxi 2: grip: must lie between"), std::string::npos) << out;
 }
 
 }  // namespace

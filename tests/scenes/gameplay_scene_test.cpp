@@ -15,6 +15,8 @@
 #include "scenes/gameplay_fixture.hpp"
 #include "scenes/level_autoplay.hpp"
 #include "vehicle/driving_controls.hpp"
+#include "vehicle/handling_table.hpp"
+#include "vehicle/vehicle_controller.hpp"
 
 namespace fl {
 namespace {
@@ -378,6 +380,13 @@ TEST_F(GameplayScene, EveryReferenceTheScriptsUseIsWired) {
     ASSERT_NE(gm().carData, nullptr);
     EXPECT_EQ(lm().players.size(), gm().carData->cars.size());
     for (GameObject* taxi : lm().players) EXPECT_GE(taxi->child_count(), 13u) << taxi->name;
+    // Each taxi drives as the handling table says for its position.
+    for (std::size_t i = 0; i < lm().players.size(); ++i) {
+        const auto* car = lm().players[i]->get<VehicleController>();
+        ASSERT_NE(car, nullptr);
+        EXPECT_EQ(car->tuning.mass, HandlingTable::shared().taxi(i).mass) << i;
+        EXPECT_EQ(car->tuning.top_speed, HandlingTable::shared().taxi(i).topSpeed) << i;
+    }
     EXPECT_NE(gm().completepanel->child(0), nullptr);
 }
 
