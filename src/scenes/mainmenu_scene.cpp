@@ -20,6 +20,7 @@
 #include "garage/carcustems.hpp"
 #include "scenes/ad_placement.hpp"
 #include "scenes/analytics_bindings.hpp"
+#include "scenes/handling_bars.hpp"
 #include "scenes/press_message.hpp"
 #include "scenes/turntable.hpp"
 #include "scenes/ui_builder.hpp"
@@ -502,6 +503,9 @@ void build_garage(Runtime& rt, MenuScene& s) {
     button(rt, rims.panel, "Default", def, "DEFAULT", "SetDefaultRim", [g] { g->SetDefaultRim(); });
     button(rt, sign.panel, "Default", def, "DEFAULT", "SetDefaultSign",
            [g] { g->SetDefaultSign(); });
+
+    HandlingBars::build(rt, gp, Place::anchored(0, 1, 280, 170, 180, -185),
+                        [m] { return m->currentCar; });
 
     // The customiser's not-enough-cash notice sits over the garage.
     GameObject* warn = card(rt, gp, "PartWarning", {560, 300}, "NOT ENOUGH CASH");

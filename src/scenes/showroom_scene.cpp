@@ -19,6 +19,7 @@
 #include "garage/vehicle_selection.hpp"
 #include "platform/ads/ad_units.hpp"
 #include "scenes/activate_on_start.hpp"
+#include "scenes/handling_bars.hpp"
 #include "scenes/per_frame.hpp"
 #include "scenes/save_manager_object.hpp"
 #include "scenes/showroom_ads.hpp"
@@ -455,6 +456,8 @@ void build_ui(Runtime& rt, Scene& s) {
     // Last, so it lies over every control while the way out waits for its ad.
     ads->blocker = ui::image(rt, root, "LeaveBlocker", Place::fill(), Color::rgb(0, 0, 0, 0));
     ads->blocker->set_active(false);
+    HandlingBars::build(rt, root, Place::anchored(0, 1, 280, 170, 180, -185),
+                        [vs] { return vs->currentVehicle; });
 
     // Labels follow the taxi on show: its parts' names, prices and what it owns.
     auto* labels = rt.create("ShowroomLabels")->add<PerFrame>();

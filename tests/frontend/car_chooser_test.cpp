@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "engine/image.hpp"
 #include "engine/text.hpp"
 #include "frontend/menu_fixture.hpp"
+#include "scenes/handling_bars.hpp"
 
 namespace fl::testing {
 namespace {
@@ -170,6 +175,37 @@ TEST_F(CarChooserTest, ACarBeyondThePriceTableShowsNoPriceAndCannotBeBought) {
     press("purchaseCar");
     EXPECT_FALSE(prefs().has_key(keys::player_key(5)));
     EXPECT_FALSE(prefs().has_key("TotalCash"));
+}
+
+// The handling card reads the table for the car on show, and follows the browse both ways.
+TEST_F(CarChooserTest, TheHandlingCardFollowsTheCarOnShow) {
+    auto* bars = rt->find_component<HandlingBars>();
+    ASSERT_NE(bars, nullptr);
+    ASSERT_TRUE(bars->game_object()->active_in_hierarchy());
+    const auto shown = [&] {
+        std::vector<float> v;
+        for (Image* f : bars->fills) v.push_back(f->fill_amount);
+        return v;
+    };
+    const auto of = [](std::size_t taxi) {
+        std::vector<float> v;
+        for (std::size_t b = 0; b < HandlingBars::kBars; ++b)
+            v.push_back(HandlingBars::level(taxi, b));
+        return v;
+    };
+    frames(1);
+    EXPECT_EQ(shown(), of(0));
+    for (const auto& [handler, taxi] : {std::pair{"nextCar", 1},
+                                        {"nextCar", 2},
+                                        {"previousCar", 1},
+                                        {"previousCar", 0},
+                                        {"previousCar", 3}}) {
+        ASSERT_TRUE(press(handler));
+        frames(1);
+        EXPECT_EQ(shown(), of(static_cast<std::size_t>(taxi))) << handler << " to " << taxi;
+    }
+    EXPECT_NE(of(0), of(1));
+    EXPECT_NE(of(2), of(3));
 }
 
 }  // namespace

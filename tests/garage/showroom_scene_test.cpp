@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "camera/my_camera.hpp"
+#include "engine/image.hpp"
 #include "engine/mesh_renderer.hpp"
 #include "engine/ui_event_system.hpp"
 #include "garage/showroom_fixture.hpp"
+#include "scenes/handling_bars.hpp"
 
 namespace fl::test {
 namespace {
@@ -64,6 +66,21 @@ TEST_F(ShowroomScene, ADragOffTheControlsTurnsTheCameraAndATapOnTheTaxiGlidesOnt
     pointer(next, true);
     EXPECT_FALSE(cam().Rotation.drag);
     pointer(next, false);
+}
+
+TEST_F(ShowroomScene, TheHandlingCardShowsTheTaxiOnShow) {
+    open();
+    auto* bars = t->find_component<HandlingBars>();
+    ASSERT_NE(bars, nullptr);
+    const auto matches = [&](std::size_t taxi) {
+        for (std::size_t b = 0; b < HandlingBars::kBars; ++b)
+            if (bars->fills[b]->fill_amount != HandlingBars::level(taxi, b)) return false;
+        return true;
+    };
+    EXPECT_TRUE(matches(0));
+    ASSERT_TRUE(press("NextVehicle"));
+    EXPECT_TRUE(matches(1));
+    EXPECT_FALSE(matches(0));
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// A small card that shows how the taxi on show drives, as five bars read from the handling
+// table: speed, acceleration, brakes, grip and steering. It follows whichever taxi the
+// screen shows, through `taxi_on_show`.
+#include <array>
+#include <functional>
+
+#include "engine/behaviour.hpp"
+
+namespace fl {
+
+class Image;
+class GameObject;
+class Runtime;
+struct Place;
+
+class HandlingBars : public Behaviour {
+  public:
+    static constexpr std::size_t kBars = 5;
+    static constexpr std::array<const char*, kBars> kLabels{"SPEED", "ACCELERATION", "BRAKES",
+                                                            "GRIP", "STEERING"};
+
+    // The card, under `parent` at `place`; a child made last, so it moves no index the
+    // screen's code relies on.
+    static HandlingBars* build(Runtime& rt, GameObject* parent, const Place& place,
+                               std::function<int()> taxi_on_show);
+
+    // How full bar `bar` is for the taxi at `position` (a tenth at least, so that every
+    // taxi shows something); 0 for a position the table does not have.
+    static float level(std::size_t position, std::size_t bar);
+
+    std::function<int()> taxi_on_show;
+    std::array<Image*, kBars> fills{};
+
+    void update() override;
+
+  private:
+    int shown_ = -1;
+};
+
+}  // namespace fl
