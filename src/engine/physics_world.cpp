@@ -13,6 +13,7 @@
 #include "engine/game_object.hpp"
 #include "engine/rigid_body.hpp"
 #include "engine/runtime.hpp"
+#include "engine/scenery_broadphase.hpp"
 
 namespace fl {
 
@@ -85,7 +86,11 @@ struct Entry {
 struct PhysicsWorld::Impl : btOverlapFilterCallback {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    // Scenery pairs only with dynamic bodies and triggers (see needBroadphaseCollision).
+    SceneryBroadphase broadphase{[](const btBroadphaseProxy* p) {
+        const Entry* e = entry_of(static_cast<const btCollisionObject*>(p->m_clientObject));
+        return e && !e->dynamic() && !e->trigger();
+    }};
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<Entry>> entries;
@@ -101,6 +106,10 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     std::vector<Entry*> to_sync;
     std::uint64_t next_order = 0;
 
+    static Entry* entry_of(const btCollisionObject* o) {
+        return o ? static_cast<Entry*>(o->getUserPointer()) : nullptr;
+    }
+
     Impl() {
         std::fill(std::begin(collide), std::end(collide), ~0u);
         world.setGravity(btVector3(0, -9.81f, 0));
@@ -110,10 +119,6 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     }
     ~Impl() override {
         for (auto& e : entries) world.removeRigidBody(e->object.get());
-    }
-
-    static Entry* entry_of(const btCollisionObject* o) {
-        return o ? static_cast<Entry*>(o->getUserPointer()) : nullptr;
     }
 
     // Which pairs Bullet should even look at: anything against a moving dynamic body, and
