@@ -641,10 +641,16 @@ std::optional<RaycastHit> PhysicsWorld::sphere_cast(Vec3 origin, float radius, V
         std::uint32_t mask = 0;
         const GameObject* ignore = nullptr;
         Collider* hit = nullptr;
+        // What the result would turn away is not swept at all (the taxi the camera looks
+        // past, above all).
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             const Entry* e = Impl::entry_of(static_cast<btCollisionObject*>(proxy->m_clientObject));
             if (!e || e->trigger()) return false;
-            return e->kind == Entry::Kind::Body || e->collider;
+            const Collider* c = e->collider;
+            if (e->kind == Entry::Kind::Body) c = e->parts.empty() ? nullptr : e->parts.front();
+            if (!c) return false;
+            if (!((mask >> (c->object().layer & 31)) & 1u)) return false;
+            return !ignore || !under(&c->object(), ignore);
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
                                  bool normal_in_world) override {
