@@ -32,7 +32,29 @@ btVector3 Polyline::point_at(float s) const {
     if (points_.empty()) return btVector3(0, 0, 0);
     if (points_.size() == 1 || s <= 0.0f) return points_.front();
     if (s >= length()) return points_.back();
-    const std::size_t i = segment_at(s);
+    return on_segment(segment_at(s), s);
+}
+
+btVector3 Polyline::point_at(float s, std::size_t& hint) const {
+    if (points_.empty()) return btVector3(0, 0, 0);
+    if (points_.size() == 1 || s <= 0.0f) return points_.front();
+    if (s >= length()) return points_.back();
+    // Inside the ends exactly one segment [i, i+1) holds s: the one segment_at finds.
+    auto holds = [&](std::size_t i) {
+        return i + 1 < points_.size() && cumulative_[i] <= s && s < cumulative_[i + 1];
+    };
+    if (holds(hint)) {
+    } else if (holds(hint + 1)) {
+        ++hint;
+    } else if (hint > 0 && holds(hint - 1)) {
+        --hint;
+    } else {
+        hint = segment_at(s);
+    }
+    return on_segment(hint, s);
+}
+
+btVector3 Polyline::on_segment(std::size_t i, float s) const {
     const float seg = cumulative_[i + 1] - cumulative_[i];
     const float t = seg > 0 ? (s - cumulative_[i]) / seg : 0.0f;
     return points_[i].lerp(points_[i + 1], t);

@@ -28,6 +28,9 @@ class Polyline {
     // Point and unit tangent at arc length s, clamped to the ends.
     btVector3 point_at(float s) const;
     btVector3 direction_at(float s) const;
+    // The same point, its segment looked for first where `hint` says (and `hint` left on
+    // the one found): one walking along finds it there or next door.
+    btVector3 point_at(float s, std::size_t& hint) const;
 
     // Closest point, optionally only among arcs in [s_min, s_max] (used to keep
     // progress monotone on routes that pass near themselves).
@@ -39,6 +42,7 @@ class Polyline {
 
   private:
     std::size_t segment_at(float s) const;
+    btVector3 on_segment(std::size_t i, float s) const;
 
     std::vector<btVector3> points_;
     std::vector<float> cumulative_;

@@ -228,12 +228,15 @@ void Traffic::spawn() {
 
 void Traffic::place(Car& car) const {
     const auto& path = roads->lane(car.lane).path;
-    const btVector3 p = path.point_at(car.s);
+    const btVector3 p = path.point_at(car.s, car.segment);
     // Heading from a short chord: smooth through the corners of the lane line.
+    std::size_t near = car.segment;
+    const btVector3 behind = path.point_at(car.s - 1.5f, near);
+    near = car.segment;
     btVector3 ahead = car.s + 1.5f <= path.length() || car.next < 0
-                          ? path.point_at(car.s + 1.5f)
+                          ? path.point_at(car.s + 1.5f, near)
                           : roads->lane(car.next).path.point_at(car.s + 1.5f - path.length());
-    btVector3 dir = ahead - path.point_at(car.s - 1.5f);
+    btVector3 dir = ahead - behind;
     dir.setY(0);
     if (dir.length2() < 1e-6f) dir = path.direction_at(car.s);
     car.object->set_position(to_vec(p));

@@ -28,11 +28,12 @@ class Traffic : public Behaviour {
     struct Car {
         Handle<GameObject> object;  // a car's object may be destroyed on its own
         int lane = -1;
-        float s = 0.0f;        // metres along the lane
-        float speed = 0.0f;    // m/s
-        int next = -1;         // lane after this one, chosen on entering this one
-        int prev = -1;         // lane before (its tail may still be there)
-        bool cleared = false;  // may enter the junction ahead
+        float s = 0.0f;           // metres along the lane
+        float speed = 0.0f;       // m/s
+        int next = -1;            // lane after this one, chosen on entering this one
+        int prev = -1;            // lane before (its tail may still be there)
+        bool cleared = false;     // may enter the junction ahead
+        std::size_t segment = 0;  // of its lane's line, where it was last placed
     };
 
     std::shared_ptr<const RoadNetwork> roads;

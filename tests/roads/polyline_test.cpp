@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace fl {
 namespace {
 
@@ -26,6 +28,23 @@ TEST(Polyline, ProjectKeepsToTheStretchAsked) {
         EXPECT_FLOAT_EQ(got.s, c.s) << c.s_min << ".." << c.s_max;
         EXPECT_FLOAT_EQ(got.point.distance(c.point), 0) << c.s_min << ".." << c.s_max;
         EXPECT_FLOAT_EQ(got.distance, p.distance(c.point)) << c.s_min << ".." << c.s_max;
+    }
+}
+
+// A hint only saves the search: the point is bit for bit the one found without it, from
+// any hint, right, next door, far off or past the end, at corners and both ends too.
+TEST(Polyline, PointWithAHintIsThePointWithout) {
+    const Polyline line({{0, 0, 0}, {3, 0, 0}, {3, 0, 0.5f}, {7, 1, 4}, {7, 1, 9}, {2, 0, 9}});
+    const float corners = 3.0f + 0.5f + std::sqrt(33.0f);
+    for (float s : {-1.0f, 0.0f, 0.001f, 2.9999f, 3.0f, 3.2f, 3.5f, corners, 11.7f,
+                    line.length() - 1e-3f, line.length(), line.length() + 2.0f}) {
+        const btVector3 want = line.point_at(s);
+        for (std::size_t hint : {0u, 1u, 2u, 3u, 4u, 5u, 9u}) {
+            std::size_t h = hint;
+            const btVector3 got = line.point_at(s, h);
+            EXPECT_TRUE(got.x() == want.x() && got.y() == want.y() && got.z() == want.z())
+                << "s " << s << " hint " << hint;
+        }
     }
 }
 
