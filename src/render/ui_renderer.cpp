@@ -91,6 +91,14 @@ void UiRenderer::draw(Runtime& runtime, TextureLibrary& textures, int width, int
                          c->sorting_order};
     };
     bool controls_drawn = controls_canvas == nullptr || !canvas_visible(controls_canvas);
+    // Under a modal panel the controls take no press, and they give way to it and its ads
+    // rather than show through the dimming.
+    for (const UiElement& e : runtime.ui().draw_order()) {
+        if (controls_drawn) break;
+        if (e.backdrop && e.canvas != nullptr && canvas_visible(e.canvas) &&
+            key(e.canvas) > key(controls_canvas))
+            controls_drawn = true;
+    }
     for (const UiElement& e : runtime.ui().draw_order()) {
         if (!controls_drawn && e.canvas != nullptr && key(e.canvas) > key(controls_canvas)) {
             draw_controls(widgets, textures, width, height);

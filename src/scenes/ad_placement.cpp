@@ -23,8 +23,9 @@ GameObject* make_ads_manager(Runtime& rt) {
     u.AdBannerIds.BannerAdsPosition = kPanelBanner;
     u.AdBannerIds.AdBannerID = std::string(AdUnits::kLiveBanner);
     u.AdMediumRectangleIds.IsShowMediumRectangleAds = true;
-    // Top left: the pause panel that shows it keeps its buttons to the right.
-    u.AdMediumRectangleIds.MediumRectanglePosition = MediumAdsPosition::TopLeft;
+    // Bottom left, below the top banner and the corner badges: the pause panel that shows
+    // it keeps its buttons to the right, and the driving controls give way to the panel.
+    u.AdMediumRectangleIds.MediumRectanglePosition = MediumAdsPosition::BottomLeft;
     u.AdMediumRectangleIds.AdMediumRectangleID = std::string(AdUnits::kLiveMediumRectangle);
     u.AdAppOpenIds.IsShowAppOpenAds = true;
     u.AdAppOpenIds.AdAppOpenID = std::string(AdUnits::kLiveAppOpen);

@@ -47,6 +47,8 @@
 #include "scenes/city_props.hpp"
 #include "scenes/city_streets.hpp"
 #include "scenes/city_taxi.hpp"
+#include "scenes/handed_layout.hpp"
+#include "scenes/handed_setting.hpp"
 #include "scenes/ui_builder.hpp"
 #include "state/catalogue.hpp"
 #include "vehicle/vehicle_controller.hpp"
@@ -373,9 +375,9 @@ void build_driving_hud(Build& b) {
     GameObject* root = hud->root = ui::group(rt, canvas, "Hud");
     root->set_active(false);
 
-    // Below the top banner's reach (at most 115 canvas units at these sizes) and above
-    // the wheel (300) and the handbrake (350) even on the lowest canvas, 2400x1080's 644.
-    GameObject* map = ui::group(rt, root, "Minimap", Place::anchored(0, 1, 190, 190, 115, -217));
+    // Below the level and cash badges (150 units down, never more in these units) and above
+    // the wheel (300) even on the lowest canvas, 2400x1080's 644.
+    GameObject* map = ui::group(rt, root, "Minimap", Place::anchored(0, 1, 170, 170, 105, -243));
     hud->map = map->add<MinimapView>();
 
     GameObject* gauge =
@@ -385,6 +387,9 @@ void build_driving_hud(Build& b) {
     ui::image(rt, gauge, "Coin", Place::at(50, 30, 28, 28), yellow, "coin");
     hud->coins = ui::text(rt, gauge, "LevelCoinText", Place::at(115, 30, 100, 36), "0", 26);
     hud->coin_pop = ui::text(rt, gauge, "CoinPop", Place::at(-40, 30, 80, 40), "+20", 28, yellow);
+    // The left hand's screen is this one's mirror image; the pop stays on the inner side.
+    canvas->add<HandedLayout>()->elements = {map->get<RectTransform>(), gauge->get<RectTransform>(),
+                                             hud->coin_pop->object().get<RectTransform>()};
 
     // The horn sits low in the middle, between the wheel or the arrows and the pedals.
     auto* horn = canvas->add<TaxiHorn>();
@@ -417,18 +422,22 @@ void build_ui(Build& b) {
     fit_canvas(hud);
     place_banner(hud, kPanelBanner);
     gm->drvcanvas1 = hud;
-    GameObject* lvl = ui::panel(rt, hud, "LevelBadge", Place::anchored(0, 1, 220, 64, 130, -50),
+    // The badges stack in the corner: the top banner takes the middle of the row, and on a
+    // 4:3 screen it leaves no more than 210 units beside it.
+    GameObject* lvl = ui::panel(rt, hud, "LevelBadge", Place::anchored(0, 1, 180, 64, 110, -50),
                                 Color::rgb(0, 0, 0, 150));
-    ui::text(rt, lvl, "Label", Place::at(70, 32, 120, 50), "LEVEL", 26, yellow);
-    lm->levelno = ui::text(rt, lvl, "levelno", Place::at(170, 32, 70, 50), "1", 34);
-    GameObject* cash = ui::panel(rt, hud, "CashBadge", Place::anchored(0.5f, 1, 240, 64, 0, -50),
+    ui::text(rt, lvl, "Label", Place::at(62, 32, 104, 50), "LEVEL", 26, yellow);
+    lm->levelno = ui::text(rt, lvl, "levelno", Place::at(145, 32, 60, 50), "1", 34);
+    GameObject* cash = ui::panel(rt, hud, "CashBadge", Place::anchored(0, 1, 180, 56, 110, -118),
                                  Color::rgb(0, 0, 0, 150));
-    ui::image(rt, cash, "Coin", Place::at(36, 32, 44, 44), yellow, "coin");
-    gm->EANTTEXT = ui::text(rt, cash, "EANTTEXT", Place::at(140, 32, 160, 50), "0", 32);
+    ui::image(rt, cash, "Coin", Place::at(30, 28, 38, 38), yellow, "coin");
+    gm->EANTTEXT = ui::text(rt, cash, "EANTTEXT", Place::at(110, 28, 124, 46), "0", 30);
     Button* pause_button =
         ui::button(rt, hud, "PauseButton", Place::anchored(1, 1, 84, 84, -60, -60), "", "pause",
                    [gm] { gm->pause(); });
     pause_button->game_object()->get<Image>()->sprite = "pause";
+    hud->add<HandedLayout>()->elements = {lvl->get<RectTransform>(), cash->get<RectTransform>(),
+                                          pause_button->object().get<RectTransform>()};
 
     // Driving controls: shown by OK, hidden at the drop-off.
     GameObject* drive = ui::canvas(rt, "DRVCANVAS", 2);
@@ -505,22 +514,23 @@ void build_ui(Build& b) {
     done->set_active(false);
     gm->completepanel = done;
 
-    // Pause panel, on the right: the medium rectangle it shows takes the top left. Short
-    // enough to clear the HUD's top badges on the widest screens.
+    // Pause panel, on the right: the medium rectangle it shows takes the bottom left, which
+    // on a 4:3 screen leaves 480 units. Short enough to stay under the corner badges on the
+    // widest screens, whichever side they are on.
     GameObject* pause = ui::panel(rt, panels, "pauseMenu",
-                                  Place::anchored(1, 0.5f, 520, 470, -300, 0), panel_bg, 28);
+                                  Place::anchored(1, 0.5f, 440, 400, -250, 0), panel_bg, 28);
     pause->add<ModalPanel>();
-    ui::text(rt, pause, "Title", Place::at(260, 420, 400, 60), "PAUSED", 48, yellow);
-    Button* resume = ui::button(rt, pause, "Resume", Place::at(260, 340, 320, 64), "RESUME",
+    ui::text(rt, pause, "Title", Place::at(220, 356, 380, 56), "PAUSED", 44, yellow);
+    Button* resume = ui::button(rt, pause, "Resume", Place::at(220, 290, 340, 54), "RESUME",
                                 "resume", [gm] { gm->resume(); });
-    ui::button(rt, pause, "Restart", Place::at(260, 268, 320, 64), "RESTART", "restart",
+    ui::button(rt, pause, "Restart", Place::at(220, 230, 340, 54), "RESTART", "restart",
                [gm] { gm->restart(); });
-    ui::button(rt, pause, "Settings", Place::at(260, 196, 320, 64), "SETTINGS", "settting",
+    ui::button(rt, pause, "Settings", Place::at(220, 170, 340, 54), "SETTINGS", "settting",
                [gm] { gm->settting(); });
     ui::button(
-        rt, pause, "Skip", Place::at(260, 124, 320, 64), "SKIP LEVEL", "skiplevel",
+        rt, pause, "Skip", Place::at(220, 110, 340, 54), "SKIP LEVEL", "skiplevel",
         [gm] { gm->skiplevel(); }, Color::rgb(60, 200, 90));
-    ui::button(rt, pause, "Home", Place::at(260, 52, 320, 64), "HOME", "home",
+    ui::button(rt, pause, "Home", Place::at(220, 50, 340, 54), "HOME", "home",
                [gm] { gm->home(); });
     place_reward_offer(pause, std::string(ShowRewardedAd::kSkipLVL));
     place_banner(pause, kPanelBanner);
@@ -552,8 +562,13 @@ void build_ui(Build& b) {
                [gm] { gm->Touch(); });
     ui::button(rt, set_box, "Gyro", Place::at(520, 160, 180, 64), "TILT", "gyro",
                [gm] { gm->gyro(); });
-    ui::button(rt, set_box, "Back", Place::at(320, 50, 220, 64), "BACK", "settingback",
+    ui::button(rt, set_box, "Back", Place::at(520, 50, 180, 64), "BACK", "settingback",
                [gm] { gm->settingback(); });
+    // Ours, beside the schemes: which hand the driving screen is laid out for.
+    auto* hand = panels->add<HandedSetting>();
+    hand->toggle_button = ui::style::button(
+        rt, set_box, "LeftHanded", Place::at(120, 50, 180, 64), "HAND: RIGHT",
+        HandedSetting::kHandler, [hand] { hand->toggle(); }, ui::style::kGrey);
     // The medium rectangle would cover the settings' buttons: it steps aside meanwhile.
     auto* aside = set->add<Enable_Disable_Handler>();
     aside->onEnable.push_back({"AdsManager.HideMediumRectangleAd", [] {

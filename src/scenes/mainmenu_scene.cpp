@@ -20,6 +20,7 @@
 #include "garage/carcustems.hpp"
 #include "scenes/ad_placement.hpp"
 #include "scenes/analytics_bindings.hpp"
+#include "scenes/handed_setting.hpp"
 #include "scenes/handling_bars.hpp"
 #include "scenes/press_message.hpp"
 #include "scenes/turntable.hpp"
@@ -332,6 +333,12 @@ void build_main_panel(Runtime& rt, MenuScene& s) {
     button(
         rt, sc, "RemoveAds", Place::anchored(1, 0, 190, 52, -120, 45), "REMOVE ADS", "RemoveAds",
         [no_ads] { no_ads->RemoveAds(); }, kBlue);
+    // Ours, beside the schemes: which hand the driving screen is laid out for. Its component
+    // sits on the canvas, so the stored hand is in effect before the panel is ever opened.
+    auto* hand = s.canvas->add<HandedSetting>();
+    hand->toggle_button = button(
+        rt, sc, "LeftHanded", Place::anchored(0, 0, 190, 52, 120, 45), "HAND: RIGHT",
+        HandedSetting::kHandler, [hand] { hand->toggle(); }, kGrey);
     m->settingPanel = set;
 
     // Exit.

@@ -25,6 +25,8 @@ inline constexpr std::string_view kSelectedLevel2 = "selectedlevel2";
 inline constexpr std::string_view kSelectedLevel3 = "selectedlevel3";
 inline constexpr std::string_view kCurrentMaterial = "CurrentMaterial";
 inline constexpr std::string_view kCurrentSign = "Currentsing_";
+// Ours, beside the control scheme: 1 = the driving screen mirrored for the left hand.
+inline constexpr std::string_view kLeftHanded = "LeftHanded";
 
 // The value "GameStarter" holds once the player has accepted the privacy screen.
 inline constexpr std::string_view kGameStarterAccepted = "true";

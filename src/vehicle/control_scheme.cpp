@@ -1,6 +1,13 @@
 #include "vehicle/control_scheme.hpp"
 
+#include "vehicle/driving_controls.hpp"
+
 namespace fl {
+
+Rect ControlScheme::place(Rect r) const {
+    if (DrivingControls::left_handed()) r.x = canvas_.x - r.x - r.w;
+    return r;
+}
 
 bool ControlScheme::any_in(const std::vector<ControlTouch>& touches, const Rect& r) {
     for (const auto& t : touches)

@@ -43,10 +43,14 @@ class ControlScheme {
     Vec2 canvas_size() const { return canvas_; }
 
   protected:
-    // Brake and accelerator pedals and a handbrake button at the bottom right.
-    Rect brake_rect() const { return {canvas_.x - 330, 40, 130, 190}; }
-    Rect accelerate_rect() const { return {canvas_.x - 170, 40, 130, 230}; }
-    Rect handbrake_rect() const { return {canvas_.x - 330, 260, 130, 90}; }
+    // Brake and accelerator pedals and a handbrake button at the bottom right (left in the
+    // left-handed layout).
+    Rect brake_rect() const { return place({canvas_.x - 330, 40, 130, 190}); }
+    Rect accelerate_rect() const { return place({canvas_.x - 170, 40, 130, 230}); }
+    Rect handbrake_rect() const { return place({canvas_.x - 330, 260, 130, 90}); }
+    // A rect of the right-handed layout where the layout in effect puts it: mirrored across
+    // the canvas for the left hand.
+    Rect place(Rect r) const;
     void read_pedals(const std::vector<ControlTouch>& touches, ControlInput& out) const;
     void add_pedals(std::vector<ControlWidget>& out, const ControlInput& last) const;
     static bool any_in(const std::vector<ControlTouch>& touches, const Rect& r);

@@ -9,13 +9,21 @@ namespace fl {
 
 namespace {
 ControlSchemeKind g_selected = ControlSchemeKind::SteeringWheel;
-}
+bool g_left_handed = false;
+}  // namespace
 
 void DrivingControls::select(ControlSchemeKind kind) {
     g_selected = kind;
 }
 ControlSchemeKind DrivingControls::selected() {
     return g_selected;
+}
+
+void DrivingControls::set_left_handed(bool on) {
+    g_left_handed = on;
+}
+bool DrivingControls::left_handed() {
+    return g_left_handed;
 }
 
 ControlScheme& DrivingControls::scheme() {
@@ -35,12 +43,13 @@ const ControlScheme& DrivingControls::scheme() const {
 }
 
 void DrivingControls::follow_selection() {
-    if (current_ == g_selected) return;
-    // Nothing held in the old scheme carries over into the new one.
+    if (current_ == g_selected && current_left_ == g_left_handed) return;
+    // Nothing held in the old scheme or on the old side carries over.
     wheel_.reset();
     buttons_.reset();
     tilt_.reset();
     current_ = g_selected;
+    current_left_ = g_left_handed;
 }
 
 Vec2 DrivingControls::canvas_size(Vec2 screen) {

@@ -19,6 +19,10 @@ class DrivingControls {
   public:
     static void select(ControlSchemeKind kind);
     static ControlSchemeKind selected();
+    // The left-handed layout: every scheme's controls mirrored across the screen (wheel or
+    // arrows on the right, pedals on the left). Game-wide like the scheme, and as immediate.
+    static void set_left_handed(bool on);
+    static bool left_handed();
 
     // Reads this frame's player input. `screen` is the window size in pixels; touches
     // (and the mouse while its left button is held) are mapped to canvas units.
@@ -43,6 +47,7 @@ class DrivingControls {
     TouchButtonScheme buttons_;
     TiltScheme tilt_;
     ControlSchemeKind current_ = ControlSchemeKind::SteeringWheel;
+    bool current_left_ = false;
     float key_steer_ = 0.0f;
     float steer_ = 0.0f;  // the last read's steering, -1..1
 };

@@ -16,7 +16,7 @@ class SteeringWheelScheme : public ControlScheme {
     std::vector<ControlWidget> layout() const override;
     void reset() override;
 
-    Rect wheel_rect() const { return {40, 40, 260, 260}; }
+    Rect wheel_rect() const { return place({40, 40, 260, 260}); }
     float turn() const { return turn_; }
 
   private:

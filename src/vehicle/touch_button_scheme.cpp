@@ -2,7 +2,13 @@
 
 #include <cmath>
 
+#include "vehicle/driving_controls.hpp"
+
 namespace fl {
+
+bool TouchButtonScheme::left_handed() {
+    return DrivingControls::left_handed();
+}
 
 ControlInput TouchButtonScheme::update(const std::vector<ControlTouch>& touches, Vec3, float dt) {
     left_ = any_in(touches, left_rect());

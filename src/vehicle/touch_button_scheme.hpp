@@ -16,10 +16,15 @@ class TouchButtonScheme : public ControlScheme {
     std::vector<ControlWidget> layout() const override;
     void reset() override { steer_ = 0.0f, last_ = {}; }
 
-    Rect left_rect() const { return {40, 40, 150, 150}; }
-    Rect right_rect() const { return {220, 40, 150, 150}; }
+    // The pair moves across as one, the left arrow staying on the left.
+    Rect left_rect() const { return left_handed() ? place(kOuter) : kInner; }
+    Rect right_rect() const { return left_handed() ? place(kInner) : kOuter; }
 
   private:
+    static constexpr Rect kInner{40, 40, 150, 150};
+    static constexpr Rect kOuter{220, 40, 150, 150};
+    static bool left_handed();
+
     float steer_ = 0.0f;
     ControlInput last_;
     bool left_ = false, right_ = false;

@@ -14,7 +14,10 @@ struct DrivingControlsTest : ::testing::Test {
     DrivingControls controls;
     const Vec3 upright{0, -1, 0};
     void SetUp() override { DrivingControls::select(ControlSchemeKind::SteeringWheel); }
-    void TearDown() override { DrivingControls::select(ControlSchemeKind::SteeringWheel); }
+    void TearDown() override {
+        DrivingControls::select(ControlSchemeKind::SteeringWheel);
+        DrivingControls::set_left_handed(false);
+    }
 
     Rect widget(const char* name) const {
         for (const auto& w : controls.layout())
@@ -81,6 +84,46 @@ TEST_F(DrivingControlsTest, SwitchingSchemesTakesEffectAtOnce) {
     EXPECT_GT(hold({}, 0.5f, rolled).steer, 0.5f);
     EXPECT_LT(hold({}, 0.5f, Vec3{-rolled.x, rolled.y, 0}).steer, -0.5f);
     EXPECT_EQ(hold({}, 0.5f, Vec3{0.02f, -1, 0}).steer, 0.0f);  // within the dead zone
+}
+
+TEST_F(DrivingControlsTest, LeftHandedMirrorsEverySchemeAndDrivesFromTheMirroredPlaces) {
+    for (auto kind : {ControlSchemeKind::SteeringWheel, ControlSchemeKind::TouchButtons,
+                      ControlSchemeKind::Tilt}) {
+        DrivingControls::select(kind);
+        DrivingControls::set_left_handed(false);
+        const std::vector<ControlWidget> right = controls.layout();
+        DrivingControls::set_left_handed(true);  // no read between: the layout follows at once
+        const std::vector<ControlWidget> left = controls.layout();
+        ASSERT_EQ(left.size(), right.size());
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            const Rect a = right[i].rect, b = left[i].rect;
+            const bool arrow = left[i].name == "left" || left[i].name == "right";
+            // The arrows move across as a pair; everything else is a mirror image.
+            if (!arrow) {
+                EXPECT_FLOAT_EQ(b.x, 1280 - a.x - a.w) << left[i].name;
+            }
+            EXPECT_EQ(b.y, a.y) << left[i].name;
+        }
+        EXPECT_LT(widget("accelerate").x, widget("brake").x);
+        EXPECT_EQ(hold({{1, widget("accelerate").center()}}, 0.1f).throttle, 1.0f);
+        EXPECT_EQ(hold({{1, widget("brake").center()}}, 0.1f).brake, 1.0f);
+    }
+    DrivingControls::select(ControlSchemeKind::TouchButtons);
+    EXPECT_GT(widget("left").x, 640);
+    EXPECT_LT(widget("left").x, widget("right").x);
+    EXPECT_LT(hold({{1, widget("left").center()}}, 0.5f).steer, -0.9f);
+
+    DrivingControls::select(ControlSchemeKind::SteeringWheel);
+    const Rect wheel = widget("wheel");
+    EXPECT_GT(wheel.x, 640);
+    const Vec2 c = wheel.center();
+    const float r = wheel.w * 0.4f;
+    controls.read({{4, {c.x, c.y + r}}}, upright, 0.02f);
+    const ControlInput turned = controls.read({{4, {c.x + r, c.y}}}, upright, 0.02f);
+    EXPECT_GT(turned.steer, 0.4f) << "clockwise is still right";
+    // Switching sides lets go of the wheel rather than carrying a turn across.
+    DrivingControls::set_left_handed(false);
+    EXPECT_EQ(controls.read({{4, {c.x + r, c.y}}}, upright, 0.02f).steer, 0.0f);
 }
 
 TEST_F(DrivingControlsTest, WheelTurnsWithTheFingerAndSpringsBack) {
