@@ -12,6 +12,7 @@
 #include "roads/route_planner.hpp"
 #include "scenes/city_layout.hpp"
 #include "scenes/gameplay_fixture.hpp"
+#include "scenes/handed_layout.hpp"
 #include "vehicle/driving_controls.hpp"
 #include "vehicle/vehicle_controller.hpp"
 
@@ -155,12 +156,21 @@ TEST_F(GameplayScene, MinimapAndHudStayClearOfControlsAndBadgesAtEveryScreenSize
     };
     for (Size size : {Size{800, 600}, Size{1280, 720}, Size{1920, 1080}, Size{2400, 1080}}) {
         t->app().set_screen_size(size.w, size.h);
-        for (auto scheme : {ControlSchemeKind::SteeringWheel, ControlSchemeKind::TouchButtons,
-                            ControlSchemeKind::Tilt}) {
+        // The badges' canvas fits the screen when shown (a device's size is fixed at start).
+        gm().drvcanvas1->set_active(false);
+        gm().drvcanvas1->set_active(true);
+        for (auto [scheme, left] : {std::pair{ControlSchemeKind::SteeringWheel, false},
+                                    {ControlSchemeKind::TouchButtons, false},
+                                    {ControlSchemeKind::Tilt, false},
+                                    {ControlSchemeKind::SteeringWheel, true},
+                                    {ControlSchemeKind::TouchButtons, true}}) {
             DrivingControls::select(scheme);
+            DrivingControls::set_left_handed(left);
+            HandedLayout::follow_all(*t);
             t.frames(3);
             const std::string at = std::to_string(size.w) + "x" + std::to_string(size.h) +
-                                   " scheme " + std::to_string(static_cast<int>(scheme));
+                                   " scheme " + std::to_string(static_cast<int>(scheme)) +
+                                   (left ? " left-handed" : "");
             std::vector<std::pair<std::string, Rect>> ours;
             for (const char* n : {"Minimap", "Gauge", "Horn"}) {
                 const Rect r = screen_rect_of(*t, n);
@@ -171,13 +181,19 @@ TEST_F(GameplayScene, MinimapAndHudStayClearOfControlsAndBadgesAtEveryScreenSize
                 EXPECT_LE(r.y + r.h, size.h) << n << " " << at;
                 ours.emplace_back(n, r);
             }
+            // The map sits on the wheel's side of the screen.
+            EXPECT_EQ(ours[0].second.x > size.w * 0.5f, left) << at;
             std::vector<std::pair<std::string, Rect>> theirs;
-            for (const char* n : {"PauseButton", "LevelBadge", "CashBadge"})
+            // The banner the level shows at the top centre while driving: the badges clear it.
+            const Vec2 size_px = AdSize::banner().pixels(size.w, size.h);
+            const Rect banner{(size.w - size_px.x) * 0.5f, size.h - size_px.y, size_px.x,
+                              size_px.y};
+            theirs.emplace_back("banner", banner);
+            for (const char* n : {"PauseButton", "LevelBadge", "CashBadge"}) {
                 theirs.emplace_back(n, screen_rect_of(*t, n));
-            // The banner the level shows at the top centre while driving.
-            const Vec2 banner = AdSize::banner().pixels(size.w, size.h);
-            theirs.emplace_back(
-                "banner", Rect{(size.w - banner.x) * 0.5f, size.h - banner.y, banner.x, banner.y});
+                EXPECT_FALSE(overlap(theirs.back().second, banner))
+                    << "banner covers " << n << " at " << at;
+            }
             const Vec2 canvas = DrivingControls::canvas_size(
                 {static_cast<float>(size.w), static_cast<float>(size.h)});
             const float k = static_cast<float>(size.w) / canvas.x;
@@ -196,6 +212,7 @@ TEST_F(GameplayScene, MinimapAndHudStayClearOfControlsAndBadgesAtEveryScreenSize
         }
     }
     DrivingControls::select(ControlSchemeKind::SteeringWheel);
+    DrivingControls::set_left_handed(false);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ads_manager.hpp"
 #include "engine/application.hpp"
 #include "engine/game_object.hpp"
 #include "engine/rect_transform.hpp"
@@ -13,6 +14,7 @@
 #include "engine/ui_event_system.hpp"
 #include "frontend/mainmenu.hpp"
 #include "level/game_manager.hpp"
+#include "platform/ads/ad_size.hpp"
 #include "scenes/game_scenes.hpp"
 #include "support/test_runtime.hpp"
 
@@ -36,6 +38,16 @@ Rect screen_of(const GameObject* o) {
 
 bool overlaps(const Rect& a, const Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The corner the ads manager is set to put the medium rectangle in.
+Rect medium_rectangle(int w, int h) {
+    const Vec2 m = AdSize::medium_rectangle().pixels(w, h);
+    const MediumAdsPosition p =
+        AdsManager::Instance->adUnitSettings.AdMediumRectangleIds.MediumRectanglePosition;
+    const bool right = p == MediumAdsPosition::TopRight || p == MediumAdsPosition::BottomRight;
+    const bool top = p == MediumAdsPosition::TopLeft || p == MediumAdsPosition::TopRight;
+    return {right ? w - m.x : 0, top ? h - m.y : 0, m.x, m.y};
 }
 
 // Every point of a grid over the whole screen hits something of the panel.
@@ -68,25 +80,42 @@ void expect_on_screen(Runtime& rt, const GameObject* card, const std::string& wh
     EXPECT_LE(r.y + r.h, h) << what;
 }
 
-TEST(ModalPanels, PauseOverDrivingDimsTakesEveryPressAndClearsTheBadges) {
+TEST(ModalPanels, PauseOverDrivingDimsTakesEveryPressAndClearsTheBadgesAndItsAds) {
     for (Size s : kSizes) {
-        test::TestRuntime t;
-        register_game_scenes(t->scenes());
-        t->app().set_screen_size(s.w, s.h);
-        t->prefs().set_int("levelNumber", 2);
-        t->scenes().load("Gameplay");
-        t.frames(3);
-        GameManager& gm = *GameManager::instance;
-        gm.pause();
-        t.frames(1);
-        const std::string at = std::to_string(s.w) + "x" + std::to_string(s.h);
-        expect_takes_every_press(*t, gm.pauseMenu, "pause " + at);
-        // Right of centre: the medium rectangle it shows takes the left.
-        expect_on_screen(*t, gm.pauseMenu, "pause " + at, false);
-        for (const char* badge : {"LevelBadge", "CashBadge", "PauseButton"}) {
-            GameObject* b = gm.drvcanvas1->find_child(badge);
-            ASSERT_NE(b, nullptr) << badge;
-            EXPECT_FALSE(overlaps(screen_of(gm.pauseMenu), screen_of(b))) << badge << " " << at;
+        for (bool left : {false, true}) {
+            test::TestRuntime t;
+            register_game_scenes(t->scenes());
+            t->app().set_screen_size(s.w, s.h);
+            t->prefs().set_int("levelNumber", 2);
+            t->prefs().set_int("LeftHanded", left ? 1 : 0);
+            t->scenes().load("Gameplay");
+            t.frames(3);
+            GameManager& gm = *GameManager::instance;
+            gm.pause();
+            t.frames(1);
+            const std::string at =
+                std::to_string(s.w) + "x" + std::to_string(s.h) + (left ? " left-handed" : "");
+            expect_takes_every_press(*t, gm.pauseMenu, "pause " + at);
+            // Right of centre: the medium rectangle it shows takes the bottom left, the
+            // banner the top centre.
+            expect_on_screen(*t, gm.pauseMenu, "pause " + at, false);
+            ASSERT_NE(AdsManager::Instance, nullptr);
+            const Vec2 strip = AdSize::banner().pixels(s.w, s.h);
+            const std::vector<std::pair<std::string, Rect>> boxes{
+                {"pause card", screen_of(gm.pauseMenu)},
+                {"medium rectangle", medium_rectangle(s.w, s.h)},
+                {"banner", Rect{(s.w - strip.x) * 0.5f, s.h - strip.y, strip.x, strip.y}}};
+            for (std::size_t i = 0; i < boxes.size(); ++i) {
+                for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                    EXPECT_FALSE(overlaps(boxes[i].second, boxes[j].second))
+                        << boxes[i].first << " and " << boxes[j].first << " " << at;
+                for (const char* badge : {"LevelBadge", "CashBadge", "PauseButton"}) {
+                    GameObject* b = gm.drvcanvas1->find_child(badge);
+                    ASSERT_NE(b, nullptr) << badge;
+                    EXPECT_FALSE(overlaps(boxes[i].second, screen_of(b)))
+                        << boxes[i].first << " covers " << badge << " " << at;
+                }
+            }
         }
     }
 }
