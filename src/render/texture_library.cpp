@@ -450,7 +450,7 @@ std::vector<std::uint8_t> TextureLibrary::paint_material(const std::string& name
         // Wheel faces: tyre, rim and the style's pattern, on a cylinder's round caps.
         const std::string style = name.substr(4);
         if (style != "steel" && style != "spokes" && style != "chrome" && style != "gold" &&
-            style != "sport")
+            style != "sport" && style != "sport_black" && style != "gold_spoke")
             return {};
         return paint(size, [style](float u, float v) {
             P p{u * 2 - 1, v * 2 - 1};
@@ -466,14 +466,43 @@ std::vector<std::uint8_t> TextureLibrary::paint_material(const std::string& name
                 shade = 0.8f + 0.2f * std::sin(r * 40) * std::sin(r * 40);
                 if (std::fabs(a - 0.8f) < 0.25f) shade = 1;
             } else {
-                int spokes = style == "sport" ? 10 : 5;
-                float width = style == "sport" ? 0.08f : 0.2f;
+                const bool sport = style.rfind("sport", 0) == 0;
+                int spokes = sport ? 10 : 5;
+                float width = sport ? 0.08f : 0.2f;
                 float spoke = std::fabs(std::sin(a * static_cast<float>(spokes) / 2));
                 bool metal = r < 0.2f || spoke < width * (1.2f - r);
-                shade = metal ? (style == "gold" ? 0.95f : 0.85f) : 0.12f;
+                shade = metal ? (style == "sport_black" ? 0.3f
+                                 : style == "gold"      ? 0.95f
+                                                        : 0.85f)
+                              : 0.12f;
             }
             if (r < 0.08f) shade = 0.5f;  // hub cap
+            // Gold spokes carry their colour in the texture: the wheel material stays grey.
+            if (style == "gold_spoke" && shade > 0.5f)
+                return std::array<float, 4>{shade, shade * 0.78f, shade * 0.3f, 1};
             return std::array<float, 4>{shade, shade, shade, 1};
+        });
+    }
+    // The catalogue's decals: a whole livery each, since a fitted decal tints the body white.
+    if (name == "decal_checker") {
+        return paint(size, [](float u, float v) {
+            float s = 0.95f;
+            if (v > 0.36f && v < 0.64f)
+                s = (static_cast<int>(u * 12) + static_cast<int>((v - 0.36f) * 7.2f)) % 2 == 0
+                        ? 0.08f
+                        : 0.98f;
+            return std::array<float, 4>{s, s, s, 1};
+        });
+    }
+    if (name == "decal_flame") {
+        return paint(size, [](float u, float v) {
+            // Tongues licking up from the bottom edge, red at the root, yellow at the tips.
+            const float tip =
+                0.4f + 0.25f * std::fabs(std::sin(u * kPi * 5)) + 0.1f * std::sin(u * kPi * 13);
+            const float up = 1 - v;
+            if (up >= tip) return std::array<float, 4>{0.96f, 0.96f, 0.95f, 1};
+            const float k = up / tip;
+            return std::array<float, 4>{0.9f + 0.1f * k, 0.15f + 0.7f * k, 0.05f + 0.1f * k, 1};
         });
     }
     if (name.rfind("decal_", 0) == 0) {

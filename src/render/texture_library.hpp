@@ -20,9 +20,10 @@ namespace fl::render {
 ///   object's x, repeating along its z];
 ///   "building", "windows", "shop" (facades with a window grid), "roof" [tiled by metres];
 ///   "marker" (glowing ring), "coin", "taxi_sign", "glass", "gradient", wheel faces "rim_steel",
-///   "rim_spokes", "rim_chrome", "rim_gold", "rim_sport" (for a cylinder's caps), see-through
-///   decals "decal_stripes", "decal_band", "decal_dots", "decal_flames", "decal_stars"
-///   [the mesh's own uv].
+///   "rim_spokes", "rim_chrome", "rim_gold", "rim_sport", "rim_sport_black", "rim_gold_spoke"
+///   (for a cylinder's caps), see-through decals "decal_stripes", "decal_band", "decal_dots",
+///   "decal_flames", "decal_stars", whole liveries "decal_checker", "decal_flame" [the mesh's
+///   own uv].
 /// Sprites (white on transparent, tinted by the image colour): "circle", "ring", "rounded",
 ///   "arrow_left", "arrow_right", "arrow_up", "arrow_down", "steering_wheel", "pedal",
 ///   "pause", "play", "home", "restart", "next", "settings", "music", "sound", "coin", "star",

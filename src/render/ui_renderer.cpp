@@ -8,12 +8,14 @@
 #include "engine/image.hpp"
 #include "engine/minimap_view.hpp"
 #include "engine/modal_panel.hpp"
+#include "engine/part_picture.hpp"
 #include "engine/runtime.hpp"
 #include "engine/slider.hpp"
 #include "engine/text.hpp"
 #include "engine/ui_event_system.hpp"
 #include "render/controls_painter.hpp"
 #include "render/minimap_painter.hpp"
+#include "render/part_pictures.hpp"
 #include "vehicle/driving_controls.hpp"
 #include "vehicle/vehicle_controller.hpp"
 
@@ -67,7 +69,9 @@ bool UiRenderer::init(ShaderProgram::Dialect dialect, std::string& error) {
     return true;
 }
 
-void UiRenderer::draw(Runtime& runtime, TextureLibrary& textures, int width, int height) {
+void UiRenderer::draw(Runtime& runtime, TextureLibrary& textures, int width, int height,
+                      const PartPictures* pictures) {
+    pictures_ = pictures;
     regular_.begin_frame();
     if (have_bold_) bold_.begin_frame();
     batcher_.begin(width, height);
@@ -168,6 +172,13 @@ void UiRenderer::draw_element(const UiElement& e, TextureLibrary& textures, int 
                 batcher_.rect(x, y, fw, h, c);
             }
         }
+    }
+
+    // A part's picture fills its rect, over the image's plain tile.
+    if (const PartPicture* p = o->get<PartPicture>(); p != nullptr && pictures_ != nullptr) {
+        // Drawn into a frame buffer: its first row is the bottom one.
+        if (const Texture* picture = pictures_->texture(*p))
+            batcher_.image(x, y, w, h, *picture, tint(Color::white(), state), 0, 1, 1, 0);
     }
 
     if (const MinimapView* map = o->get<MinimapView>(); map != nullptr && map->enabled())

@@ -19,6 +19,8 @@ struct UiElement;
 
 namespace fl::render {
 
+class PartPictures;
+
 /// Draws the runtime's canvases over the 3D view, in the order the UI hit-tests in: images
 /// (sprite or plain, rounded or square, filled in part), texts, buttons in their normal,
 /// pressed and non-interactable looks, sliders, and the taxi's on-screen driving controls
@@ -26,7 +28,9 @@ namespace fl::render {
 class UiRenderer {
   public:
     bool init(ShaderProgram::Dialect dialect, std::string& error);
-    void draw(Runtime& runtime, TextureLibrary& textures, int width, int height);
+    /// `pictures`, when given, fills the UI objects that carry a part picture.
+    void draw(Runtime& runtime, TextureLibrary& textures, int width, int height,
+              const PartPictures* pictures = nullptr);
     // How a UI text is set in its box at a canvas scale (pixels per canvas unit).
     static TextLayout::Style text_style(const Text& t, float scale);
 
@@ -39,6 +43,7 @@ class UiRenderer {
     TextPainter regular_;
     TextPainter bold_;
     bool have_bold_ = false;
+    const PartPictures* pictures_ = nullptr;
 };
 
 }  // namespace fl::render

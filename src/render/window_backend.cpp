@@ -25,6 +25,7 @@
 #include "render/gl_functions.hpp"
 #include "render/input_feeder.hpp"
 #include "render/input_script.hpp"
+#include "render/part_pictures.hpp"
 #include "render/script_player.hpp"
 #include "render/ui_renderer.hpp"
 #include "render/window.hpp"
@@ -76,6 +77,7 @@ struct WindowBackend::Impl {
     Window window;
     WorldRenderer world;
     UiRenderer ui;
+    PartPictures pictures;
     AdPainter ads;
     audio::AudioMixer mixer{44100};
     audio::AudioOutput audio;
@@ -170,8 +172,10 @@ WindowBackend::Status WindowBackend::open(const WindowOptions& options, std::str
 
 void WindowBackend::render(Runtime& runtime) {
     Impl& s = *impl_;
+    // Into their own frame buffers first, so the frame's draw-call count stays the world's.
+    s.pictures.draw(runtime, s.world);
     s.last_cameras = s.world.draw(runtime, s.width, s.height);
-    s.ui.draw(runtime, s.world.textures(), s.width, s.height);
+    s.ui.draw(runtime, s.world.textures(), s.width, s.height, &s.pictures);
     // The ad SDK's screen lies above everything the game draws.
     if (const MobileAds* ads = MobileAds::of(runtime)) s.ads.draw(ads->screen(), s.width, s.height);
 }

@@ -63,7 +63,7 @@ SceneRenderer::Lighting WorldRenderer::lighting(Runtime& runtime) const {
     return l;
 }
 
-bool WorldRenderer::make_item(MeshRenderer& r, SceneRenderer::Item& item) {
+bool WorldRenderer::make_item(MeshRenderer& r, SceneRenderer::Item& item, const Material* instead) {
     const GpuMesh* mesh = meshes_.get(r.mesh);
     if (mesh == nullptr) return false;
     item = SceneRenderer::Item{};
@@ -71,7 +71,7 @@ bool WorldRenderer::make_item(MeshRenderer& r, SceneRenderer::Item& item) {
     const GameObject& o = r.object();
     item.model = o.world_matrix();
     item.cast_shadow = r.cast_shadows;
-    const Material* m = r.materials.empty() ? nullptr : r.materials[0].get();
+    const Material* m = instead ? instead : r.materials.empty() ? nullptr : r.materials[0].get();
     if (m != nullptr) {
         item.color[0] = m->color.r;
         item.color[1] = m->color.g;

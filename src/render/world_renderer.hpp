@@ -12,6 +12,7 @@ namespace fl {
 class Runtime;
 class Camera;
 class MeshRenderer;
+class Material;
 struct Mat4;
 }  // namespace fl
 
@@ -33,11 +34,15 @@ class WorldRenderer {
 
     TextureLibrary& textures() { return textures_; }
     const SceneRenderer& scene() const { return scene_; }
+    SceneRenderer& scene() { return scene_; }
+
+    /// What the scene renderer draws for `r`, in its own material or in `instead`; false for
+    /// a mesh that cannot be drawn.
+    bool make_item(MeshRenderer& r, SceneRenderer::Item& item, const Material* instead = nullptr);
     std::size_t items_last_frame() const { return items_.size(); }
 
   private:
     void collect(Runtime& runtime);
-    bool make_item(MeshRenderer& r, SceneRenderer::Item& item);
     SceneRenderer::Lighting lighting(Runtime& runtime) const;
 
     SceneRenderer scene_;

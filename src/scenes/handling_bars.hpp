@@ -12,7 +12,6 @@ namespace fl {
 class Image;
 class GameObject;
 class Runtime;
-struct Place;
 
 class HandlingBars : public Behaviour {
   public:
@@ -20,10 +19,8 @@ class HandlingBars : public Behaviour {
     static constexpr std::array<const char*, kBars> kLabels{"SPEED", "ACCELERATION", "BRAKES",
                                                             "GRIP", "STEERING"};
 
-    // The card, under `parent` at `place`; a child made last, so it moves no index the
-    // screen's code relies on.
-    static HandlingBars* build(Runtime& rt, GameObject* parent, const Place& place,
-                               std::function<int()> taxi_on_show);
+    // The card, under `parent` (a screen-sized rect), on the left above the browse arrow.
+    static HandlingBars* build(Runtime& rt, GameObject* parent, std::function<int()> taxi_on_show);
 
     // How full bar `bar` is for the taxi at `position` (a tenth at least, so that every
     // taxi shows something); 0 for a position the table does not have.

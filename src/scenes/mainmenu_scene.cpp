@@ -511,8 +511,7 @@ void build_garage(Runtime& rt, MenuScene& s) {
     button(rt, sign.panel, "Default", def, "DEFAULT", "SetDefaultSign",
            [g] { g->SetDefaultSign(); });
 
-    HandlingBars::build(rt, gp, Place::anchored(0, 1, 280, 170, 180, -185),
-                        [m] { return m->currentCar; });
+    HandlingBars::build(rt, gp, [m] { return m->currentCar; });
 
     // The customiser's not-enough-cash notice sits over the garage.
     GameObject* warn = card(rt, gp, "PartWarning", {560, 300}, "NOT ENOUGH CASH");

@@ -20,6 +20,7 @@
 #include "platform/ads/ad_units.hpp"
 #include "scenes/activate_on_start.hpp"
 #include "scenes/handling_bars.hpp"
+#include "scenes/part_chooser_item.hpp"
 #include "scenes/per_frame.hpp"
 #include "scenes/save_manager_object.hpp"
 #include "scenes/showroom_ads.hpp"
@@ -292,27 +293,6 @@ std::size_t part_count(const Car& c, std::size_t kind) {
     }
 }
 
-// Name, price and ownership of part `i` of one kind.
-struct PartInfo {
-    std::string name;
-    float price = 0;
-    bool owned = false;
-    Color color = kCard;
-};
-PartInfo part_info(const Car& c, std::size_t kind, std::size_t i) {
-    switch (kind) {
-        case 0:
-            return {c.colors[i].name, c.colors[i].colorPrice, c.colors[i].purchased,
-                    c.colors[i].color};
-        case 1:
-            return {c.rims[i].name, c.rims[i].price, c.rims[i].purchased, kCard};
-        case 2:
-            return {c.decals[i].name, c.decals[i].price, c.decals[i].purchased, kCard};
-        default:
-            return {c.roofBoards[i].name, c.roofBoards[i].price, c.roofBoards[i].purchased, kCard};
-    }
-}
-
 std::string upper(std::string s) {
     for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return s;
@@ -403,11 +383,7 @@ void build_ui(Runtime& rt, Scene& s) {
     GameObject* panel = vs->customizationPanel = ui::group(rt, root, "customizationPanel");
     GameObject* row = ui::group(rt, panel, "Categories");
     const Car& first = s.catalogue->cars.front();
-    struct Item {
-        Text* label;
-        Image* swatch;
-    };
-    auto items = std::make_shared<std::array<std::vector<Item>, 4>>();
+    auto items = std::make_shared<std::array<std::vector<PartChooserItem>, 4>>();
     for (std::size_t k = 0; k < kKinds.size(); ++k) {
         const KindUi& kind = kKinds[k];
         GameObject* chooser = ui::panel(rt, panel, std::string(kind.title) + " Chooser",
@@ -423,12 +399,10 @@ void build_ui(Runtime& rt, Scene& s) {
             const std::string handler = std::string(kind.preview) + "(" + std::to_string(pos) + ")";
             Button* b = button(
                 rt, chooser, kItemNames[k] + std::to_string(pos),
-                Place::anchored(0, 0.5f, w - 10, 80, 20 + w * (static_cast<float>(j) + 0.5f), 12),
+                Place::anchored(0, 0.5f, w - 10, 124, 20 + w * (static_cast<float>(j) + 0.5f), 4),
                 "", handler, [vs, fn = kind.preview_fn, pos] { (vs->*fn)(pos); }, kCard);
-            Text* t = ui::text(rt, b->game_object(), "Label", Place::fill(), "", 14, kInk);
-            t->best_fit = true;
-            t->bold = true;
-            (*items)[k].push_back({t, b->object().get<Image>()});
+            (*items)[k].push_back(
+                PartChooserItem::build(rt, *b, static_cast<PartChooserItem::Kind>(k)));
         }
         Button* buy = buy_button(
             rt, chooser, kBuyNames[k], Place::anchored(0.5f, 0, 240, 56, -40, 36), "BUY",
@@ -456,8 +430,7 @@ void build_ui(Runtime& rt, Scene& s) {
     // Last, so it lies over every control while the way out waits for its ad.
     ads->blocker = ui::image(rt, root, "LeaveBlocker", Place::fill(), Color::rgb(0, 0, 0, 0));
     ads->blocker->set_active(false);
-    HandlingBars::build(rt, root, Place::anchored(0, 1, 280, 170, 180, -185),
-                        [vs] { return vs->currentVehicle; });
+    HandlingBars::build(rt, root, [vs] { return vs->currentVehicle; });
 
     // Labels follow the taxi on show: its parts' names, prices and what it owns.
     auto* labels = rt.create("ShowroomLabels")->add<PerFrame>();
@@ -472,15 +445,7 @@ void build_ui(Runtime& rt, Scene& s) {
             for (std::size_t j = 0; j < list.size(); ++j) {
                 const std::size_t i = j + static_cast<std::size_t>(kKinds[k].first);
                 if (i >= part_count(c, k)) continue;
-                const PartInfo p = part_info(c, k, i);
-                std::string label = upper(p.name);
-                for (char& ch : label)
-                    if (ch == ' ') ch = '\n';
-                list[j].label->text =
-                    label + "\n" + (p.owned ? std::string("OWNED") : float_text(p.price));
-                list[j].swatch->color = p.color;
-                const float l = p.color.r * 0.3f + p.color.g * 0.59f + p.color.b * 0.11f;
-                list[j].label->color = l > 0.5f ? kInk : kWhite;
+                list[j].show(*vs, vs->currentVehicle, i);
             }
         }
     };

@@ -1,0 +1,45 @@
+#pragma once
+// One choice of the showroom's part choosers, inside its button: a picture of the part on
+// top (a swatch of the paint; the taxi's own wheel, body or roof board wearing the part), its
+// name, then its price beside a coin or, once bought, a check and "OWNED". It follows the
+// taxi on show.
+#include <cstddef>
+#include <string>
+
+#include "engine/material.hpp"
+
+namespace fl {
+
+class Button;
+class Image;
+class PartPicture;
+class Runtime;
+class Text;
+class VehicleSelection;
+
+class PartChooserItem {
+  public:
+    // In the order the shop lists its kinds.
+    enum class Kind { Paint, Rim, Decal, Board };
+
+    static PartChooserItem build(Runtime& rt, Button& button, Kind kind);
+
+    // Shows part `part` of the taxi at `taxi` of the showroom's catalogue.
+    void show(const VehicleSelection& vs, int taxi, std::size_t part);
+
+    Text* name = nullptr;
+    Text* price = nullptr;
+    Image* mark = nullptr;                // coin, or the owned check
+    Image* picture = nullptr;             // the swatch, or the tile under the part's picture
+    PartPicture* part_picture = nullptr;  // none for paint
+
+  private:
+    void bind(const VehicleSelection& vs, int taxi, std::size_t part);
+
+    Kind kind_ = Kind::Paint;
+    int taxi_ = -1;
+    MaterialPtr with_;
+    MaterialPtr under_;
+};
+
+}  // namespace fl
