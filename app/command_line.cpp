@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -9,13 +10,16 @@
 #include <nlohmann/json.hpp>
 
 #include "analytics_command.hpp"
+#include "engine/assets.hpp"
 #include "engine/event_printer.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
 #include "platform/ads/mobile_ads.hpp"
 #include "prefs_command.hpp"
 #include "save_command.hpp"
+#include "scene_command.hpp"
 #include "scenes/game_scenes.hpp"
+#include "scenes/scene_files.hpp"
 #include "state/catalogue.hpp"
 #include "state/catalogue_error.hpp"
 #include "vehicle/handling_error.hpp"
@@ -33,6 +37,7 @@ const char* kUsage =
     "       fareline --headless [options]      run without a window (JSON events on stdout)\n"
     "       fareline prefs list|get KEY|set KEY INT|set-string KEY TEXT|clear [--data-dir DIR]\n"
     "       fareline save dump FILE | save new FILE\n"
+    "       fareline scene dump NAME > FILE | scene check FILE\n"
     "       fareline analytics report [--data-dir DIR]... [--html FILE] | analytics export "
     "[--data-dir DIR]...\n"
     "options:\n"
@@ -46,6 +51,8 @@ const char* kUsage =
     "  --offline          behave as if there were no internet connection\n"
     "  --log-file FILE    also write the platform log to FILE\n"
     "  --ad-network FILE  the ad network's knobs (default: ad-network.json in the data folder)\n"
+    "  --assets DIR       read every asset, scenes included, from DIR (as FARELINE_ASSETS does)\n"
+    "  --designer         in the window, F5 reloads the current scene from its file\n"
     "window options:\n"
     "  --size WxH         window size (default 1280x720)\n"
     "  --fullscreen       fullscreen window\n"
@@ -65,6 +72,27 @@ bool parse_number(const std::string& s, long long& out) {
     } catch (...) {
         return false;
     }
+}
+
+// --assets DIR counts for every command, so it is taken before any of them reads an asset.
+int take_assets_option(const std::vector<std::string>& all, std::vector<std::string>& rest) {
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i] != "--assets") {
+            rest.push_back(all[i]);
+            continue;
+        }
+        if (i + 1 >= all.size()) {
+            std::cerr << "fareline: option --assets needs a value (see fareline --help)\n";
+            return 2;
+        }
+        std::error_code ec;
+        if (!std::filesystem::is_directory(all[++i], ec)) {
+            std::cerr << "fareline: --assets: no folder '" << all[i] << "'\n";
+            return 1;
+        }
+        set_assets_dir(all[i]);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -117,10 +145,17 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             if (!value(o.log_file)) return std::nullopt;
         } else if (a == "--ad-network") {
             if (!value(o.ad_network)) return std::nullopt;
+        } else if (a == "--designer") {
+            o.designer = true;
         } else {
             // Window settings are the window backend's to read (and to refuse).
             o.window_args.push_back(a);
         }
+    }
+    // A reload on a key is for a person at the window: a bot's run stays as it was built.
+    if (o.designer && (o.headless || o.autoplay)) {
+        error = "--designer is for a window played by a person, not with --headless or --autoplay";
+        return std::nullopt;
     }
     if (o.guided && !o.autoplay) {
         error = "--guided is a way for the bot to drive: use it with --autoplay";
@@ -132,7 +167,9 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
 int run_headless(const Options& o);
 int run_window(const Options& o);
 
-int run(const std::vector<std::string>& args) {
+int run(const std::vector<std::string>& all_args) {
+    std::vector<std::string> args;
+    if (int rc = take_assets_option(all_args, args)) return rc;
     if (!args.empty()) {
         if (args[0] == "--help" || args[0] == "-h") {
             std::cout << kUsage;
@@ -147,6 +184,7 @@ int run(const std::vector<std::string>& args) {
         if (args[0] == "save") {
             return run_save_command({args.begin() + 1, args.end()});
         }
+        if (args[0] == "scene") return run_scene_command({args.begin() + 1, args.end()});
     }
     std::string error;
     auto o = parse_options(args, error);
@@ -208,6 +246,12 @@ int unsaved_fails(Runtime& rt, int rc) {
 }
 
 int start_scene(Runtime& rt, const Options& o) {
+    // A broken scene file stops the game before anything opens, as a broken catalogue does.
+    if (std::string why; !SceneFiles::check_all(rt, why)) {
+        std::cerr << "fareline: " << why << "\n";
+        return 1;
+    }
+    if (o.designer) SceneFiles::install_reload_key(rt);
     if (!o.scene.empty()) {
         if (rt.scenes().index_of(o.scene) < 0) {
             std::cerr << "fareline: no scene named '" << o.scene << "'\n";

@@ -11,6 +11,7 @@ struct Options {
     bool guided = false;  // the bot drives by the route guidance
     bool offline = false;
     bool watch_ads = false;  // the bot takes the rewarded offers
+    bool designer = false;   // F5 reloads the current scene from its file
     long long frames = -1;
     double seconds = -1;
     std::string scene;

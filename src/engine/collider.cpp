@@ -9,7 +9,8 @@ namespace fl {
 
 Collider::~Collider() {
     // Also when only waiting to enter: the world must not keep a pointer to it.
-    runtime().physics().forget_collider(*this);
+    // A component never put on an object (a registry's prototype) was in no world.
+    if (game_object()) runtime().physics().forget_collider(*this);
 }
 
 RigidBody* Collider::attached_rigid_body() const {

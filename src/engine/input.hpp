@@ -27,7 +27,8 @@ enum class Key {
     Return,
     LeftAlt,
     LeftControl,
-    H,  // the horn
+    H,   // the horn
+    F5,  // a designer's reload
     Count
 };
 

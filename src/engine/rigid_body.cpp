@@ -20,7 +20,8 @@ Vec3 fl_vec(const btVector3& v) {
 
 RigidBody::~RigidBody() {
     // Also when only waiting to enter: the world must not keep a pointer to it.
-    runtime().physics().forget_body(*this);
+    // A component never put on an object (a registry's prototype) was in no world.
+    if (game_object()) runtime().physics().forget_body(*this);
 }
 
 void RigidBody::set_kinematic(bool on) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 #include "engine/physics_world.hpp"
 #include "engine/scene_manager.hpp"
@@ -326,18 +327,46 @@ void Runtime::unload_scene_objects() {
 }
 
 void Runtime::discard_staged() {
-    // A staged object built under a survivor hangs from a live parent: unhook it before its
-    // memory goes (and a live object moved under a staged one).
-    for (auto& o : staged_objects_) {
-        if (o->parent_ && !o->parent_->staged_) std::erase(o->parent_->children_, o.get());
+    discard_staged_since(0);
+}
+
+void Runtime::trial_build(const std::function<void()>& build) {
+    const bool was = staging_;
+    const std::size_t first = staged_objects_.size();
+    staging_ = true;
+    try {
+        build();
+    } catch (...) {
+        discard_staged_since(first);
+        staging_ = was;
+        throw;
+    }
+    discard_staged_since(first);
+    staging_ = was;
+}
+
+void Runtime::discard_staged_since(std::size_t first) {
+    if (first >= staged_objects_.size()) return;
+    // A staged object built under a survivor, or under one that stays, hangs from a kept
+    // parent: unhook it before its memory goes (and a kept object moved under a gone one).
+    std::unordered_set<const GameObject*> going;
+    for (std::size_t i = first; i < staged_objects_.size(); ++i)
+        going.insert(staged_objects_[i].get());
+    auto gone = [&going](const GameObject* o) { return going.count(o) != 0; };
+    for (std::size_t i = first; i < staged_objects_.size(); ++i) {
+        auto& o = staged_objects_[i];
+        if (o->parent_ && !gone(o->parent_)) std::erase(o->parent_->children_, o.get());
         for (auto& c : o->components_) scheduler_.forget(c.get());
     }
-    for (auto& o : objects_)
-        if (o->parent_ && o->parent_->staged_) {
+    auto unhook = [&gone](std::unique_ptr<GameObject>& o) {
+        if (o->parent_ && gone(o->parent_)) {
             o->parent_ = nullptr;
             o->moved();
         }
-    staged_objects_.clear();
+    };
+    for (auto& o : objects_) unhook(o);
+    for (std::size_t i = 0; i < first; ++i) unhook(staged_objects_[i]);
+    staged_objects_.resize(first);
 }
 
 void Runtime::activate_staged() {

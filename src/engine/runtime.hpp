@@ -72,6 +72,16 @@ class Runtime {
         return out;
     }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    // What the scene build under way has made so far (creation order), for the scene file
+    // reader and writer; a reader that refuses its file throws away what it made since `first`.
+    const std::vector<std::unique_ptr<GameObject>>& staged_objects() const {
+        return staged_objects_;
+    }
+    bool building_scene() const { return staging_; }
+    void discard_staged_since(std::size_t first);
+    // Runs `build` as a scene build would and throws away all it made (a file's trial read,
+    // so a broken scene file is refused before the scene it would replace goes).
+    void trial_build(const std::function<void()>& build);
 
     // One frame, with the real time that passed since the last one.
     void frame(double unscaled_dt);

@@ -65,6 +65,8 @@ std::optional<Key> InputFeeder::map_key(int code) {
             return Key::LeftControl;
         case SDLK_h:
             return Key::H;
+        case SDLK_F5:
+            return Key::F5;
         default:
             return std::nullopt;
     }

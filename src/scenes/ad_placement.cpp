@@ -5,6 +5,7 @@
 #include "ads/show_banner_ads.hpp"
 #include "ads/show_rewarded_ad.hpp"
 #include "engine/canvas.hpp"
+#include "engine/component_registry.hpp"
 #include "engine/game_object.hpp"
 #include "engine/image.hpp"
 #include "engine/runtime.hpp"
@@ -42,6 +43,7 @@ GameObject* make_ads_manager(Runtime& rt) {
     ui::image(rt, fade, "Fade", Place::fill(), Color::rgb(0, 0, 0, 200));
     fade->set_active(false);
     m->FadeINOUT = fade;
+    ComponentRegistry::mark_built_by(o, "ads_manager");
     return o;
 }
 

@@ -5,6 +5,7 @@
 #include "analytics/log_settings.hpp"
 #include "analytics/panel_moments.hpp"
 #include "engine/button.hpp"
+#include "engine/component_registry.hpp"
 #include "engine/runtime.hpp"
 #include "frontend/loading.hpp"
 #include "frontend/mainmenu.hpp"
@@ -16,18 +17,24 @@ namespace fl {
 
 namespace {
 
-using Handler = void (AnalyticsListener::*)();
+using A = AnalyticsListener;
+using Handler = void (A::*)();
 
 AnalyticsListener* make_listener(Runtime& rt) {
     return rt.create("AnalyticsListener")->add<AnalyticsListener>();
 }
 
-void bind_panel(GameObject* panel, AnalyticsListener* l, Handler opened, Handler closed) {
+void bind_panel(GameObject* panel, AnalyticsListener* l, Handler opened, const char* opened_name,
+                Handler closed, const char* closed_name) {
     if (!panel) return;
     auto* m = panel->add<PanelMoments>();
     m->opened = [l, opened] { (l->*opened)(); };
     m->closed = [l, closed] { (l->*closed)(); };
+    m->opened_handler = opened_name;
+    m->closed_handler = closed_name;
 }
+// The handlers' names as the listener declares them.
+#define FL_HANDLERS(opened, closed) &A::opened, #opened, &A::closed, #closed
 
 // Reported before the button's own work, as the press comes before what it opens.
 void bind_button(GameObject* root, const char* handler, AnalyticsListener* l, Handler fn,
@@ -39,16 +46,30 @@ void bind_button(GameObject* root, const char* handler, AnalyticsListener* l, Ha
 
 }  // namespace
 
+GameObject* make_log_settings(Runtime& rt) {
+    GameObject* o = rt.create("LogSettings");
+    o->add<LogSettings>();
+    ComponentRegistry::mark_built_by(o, "log_settings");
+    return o;
+}
+
+GameObject* make_analytics_service_object(Runtime& rt) {
+    GameObject* o = rt.create("AnalyticsService");
+    o->add<AnalyticsService>();
+    ComponentRegistry::mark_built_by(o, "analytics_service");
+    return o;
+}
+
 void make_analytics_service(Runtime& rt) {
     // The log's switch and file first, so the service's first lines find them.
-    rt.create("LogSettings")->add<LogSettings>();
-    rt.create("AnalyticsService")->add<AnalyticsService>();
+    make_log_settings(rt);
+    make_analytics_service_object(rt);
 }
 
 void bind_splash_analytics(Runtime& rt, Splash& splash) {
     AnalyticsListener* l = make_listener(rt);
-    bind_panel(splash.PrivacypolicyBg, l, &AnalyticsListener::UserConsent_Panel_Opened,
-               &AnalyticsListener::UserConsent_Panel_Closed);
+    bind_panel(splash.PrivacypolicyBg, l,
+               FL_HANDLERS(UserConsent_Panel_Opened, UserConsent_Panel_Closed));
     bind_button(splash.PrivacypolicyBg, "LoadScene", l, &AnalyticsListener::UserConsentYes_BtnClick,
                 "UserConsentYes_BtnClick");
     bind_button(splash.PrivacypolicyBg, "GameQuit", l, &AnalyticsListener::UserConsentNo_BtnClick,
@@ -57,31 +78,32 @@ void bind_splash_analytics(Runtime& rt, Splash& splash) {
 
 void bind_consent_analytics(Runtime& rt, Loading& loading) {
     AnalyticsListener* l = make_listener(rt);
-    bind_panel(loading.privacypanel, l, &AnalyticsListener::UserConsent_Panel_Opened,
-               &AnalyticsListener::UserConsent_Panel_Closed);
+    bind_panel(loading.privacypanel, l,
+               FL_HANDLERS(UserConsent_Panel_Opened, UserConsent_Panel_Closed));
     bind_button(loading.privacypanel, "accept", l, &AnalyticsListener::UserConsentYes_BtnClick,
                 "UserConsentYes_BtnClick");
 }
 
 void bind_menu_analytics(Runtime& rt, mainmenu& m) {
     AnalyticsListener* l = make_listener(rt);
-    using A = AnalyticsListener;
-    bind_panel(m.mainpanel, l, &A::MenuScreenOpen, &A::MenuScreenClose);
-    bind_panel(m.exittPanel, l, &A::Exit_Panel_Opened, &A::Exit_Panel_Closed);
-    bind_panel(m.garagepanel, l, &A::carSelectionOpen, &A::carSelectionclose);
-    bind_panel(m.modepanel, l, &A::ModeSelectionOpen, &A::ModeSelectionClose);
-    bind_panel(m.levelPanel, l, &A::LevelSelectionOpen, &A::LevelSelectionClose);
+    bind_panel(m.mainpanel, l, FL_HANDLERS(MenuScreenOpen, MenuScreenClose));
+    bind_panel(m.exittPanel, l, FL_HANDLERS(Exit_Panel_Opened, Exit_Panel_Closed));
+    bind_panel(m.garagepanel, l, FL_HANDLERS(carSelectionOpen, carSelectionclose));
+    bind_panel(m.modepanel, l, FL_HANDLERS(ModeSelectionOpen, ModeSelectionClose));
+    bind_panel(m.levelPanel, l, FL_HANDLERS(LevelSelectionOpen, LevelSelectionClose));
 }
 
 void bind_gameplay_analytics(Runtime& rt, GameManager& gm) {
     AnalyticsListener* l = make_listener(rt);
-    using A = AnalyticsListener;
     // The scene's own opening and closing is the listener object's: after the listener on
     // it, so the level numbers are taken before the level is reported.
-    bind_panel(l->game_object(), l, &A::GamePlay_Scene_Opened, &A::GamePlay_Scene_Closed);
-    bind_panel(gm.pauseMenu, l, &A::Pause_Panel_Opened, &A::Pause_Panel_Closed);
-    bind_panel(gm.completepanel, l, &A::LevelComplete_Panel_Opened, &A::LevelComplete_Panel_Closed);
+    bind_panel(l->game_object(), l, FL_HANDLERS(GamePlay_Scene_Opened, GamePlay_Scene_Closed));
+    bind_panel(gm.pauseMenu, l, FL_HANDLERS(Pause_Panel_Opened, Pause_Panel_Closed));
+    bind_panel(gm.completepanel, l,
+               FL_HANDLERS(LevelComplete_Panel_Opened, LevelComplete_Panel_Closed));
     // No level-failed panel exists: those two handlers are bound to nothing.
 }
+
+#undef FL_HANDLERS
 
 }  // namespace fl

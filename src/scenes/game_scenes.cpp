@@ -11,6 +11,7 @@
 #include "scenes/level_autoplay.hpp"
 #include "scenes/mainmenu_scene.hpp"
 #include "scenes/menu_autoplay.hpp"
+#include "scenes/scene_files.hpp"
 #include "scenes/showroom_autoplay.hpp"
 #include "scenes/showroom_scene.hpp"
 #include "scenes/splash_scene.hpp"
@@ -31,12 +32,16 @@ std::shared_ptr<AutoplayRun> g_autoplay;
 }  // namespace
 
 void register_game_scenes(SceneManager& scenes) {
-    scenes.register_scene("Splash", build_splash_scene);
-    scenes.register_scene("mainmenu", build_mainmenu_scene);
-    scenes.register_scene("Gameplay", build_gameplay_scene);
-    scenes.register_scene("Consent", build_consent_scene);
-    scenes.register_scene("AdLab", build_ad_lab_scene);
-    scenes.register_scene(kShowroomScene, build_showroom_scene);
+    // A scene file in the assets takes the place of the scene's code (a modded scene).
+    auto add = [&scenes](const std::string& name, SceneBuilder code) {
+        scenes.register_scene(name, SceneFiles::prefer_file(name, std::move(code)));
+    };
+    add("Splash", build_splash_scene);
+    add("mainmenu", build_mainmenu_scene);
+    add("Gameplay", build_gameplay_scene);
+    add("Consent", build_consent_scene);
+    add("AdLab", build_ad_lab_scene);
+    add(kShowroomScene, build_showroom_scene);
 }
 
 bool install_autoplay(Runtime& rt, bool watch_ads, bool guided) {

@@ -1,0 +1,168 @@
+#pragma once
+// The components a scene file may hold: each declares its type name, its fields (by name and
+// member pointer) and the handlers a button or a call may name, once, for both the reader
+// and the writer. Procedural builders (content made in code from assets) are named here too.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "engine/game_object.hpp"
+#include "engine/scene_field_codec.hpp"
+
+namespace fl {
+
+class Runtime;
+
+class ComponentRegistry {
+  public:
+    struct Field {
+        std::string name;
+        std::function<SceneJson(const Behaviour&, SceneWriteContext&)> write;
+        std::function<void(Behaviour&, const SceneJson&, SceneReadContext&)> read;
+    };
+    // A handler is named as a button names it: "next", or with its argument "ChooseColor(2)".
+    struct HandlerEntry {
+        enum class Arg { None, Int, Text };
+        std::string name;
+        std::function<void(Behaviour&, const std::string& arg)> call;
+        Arg arg = Arg::None;
+    };
+    struct Type {
+        std::string name;
+        std::function<Behaviour*(GameObject&)> add;
+        std::vector<Field> fields;
+        std::vector<HandlerEntry> handlers;
+        // A fresh one, never on an object: what an unset field reads (omitted when written).
+        std::shared_ptr<const Behaviour> prototype;
+        const Field* field(std::string_view n) const;
+        const HandlerEntry* handler(std::string_view base) const;
+    };
+    // Makes one root object (under `parent` when given) with its subtree; returns it.
+    using Procedure = std::function<GameObject*(Runtime&, GameObject* parent)>;
+
+    template <class T>
+    class TypeBuilder {
+      public:
+        explicit TypeBuilder(Type& t) : type_(t) {}
+        // The member may be a base class's.
+        template <class M, class C>
+        TypeBuilder& field(std::string name, M C::*member) {
+            static_assert(std::is_base_of_v<C, T>, "a field of the component or of its base");
+            type_.fields.push_back(
+                {std::move(name),
+                 [member](const Behaviour& b, SceneWriteContext& c) {
+                     return FieldCodec<M>::write(static_cast<const T&>(b).*member, c);
+                 },
+                 [member](Behaviour& b, const SceneJson& j, SceneReadContext& c) {
+                     FieldCodec<M>::read(j, static_cast<T&>(b).*member, c);
+                 }});
+            return *this;
+        }
+        // A field read and written through functions (a setter with a rule, a private value).
+        template <class V>
+        TypeBuilder& property(std::string name, std::function<V(const T&)> get,
+                              std::function<void(T&, V)> set) {
+            type_.fields.push_back({std::move(name),
+                                    [get](const Behaviour& b, SceneWriteContext& c) {
+                                        return FieldCodec<V>::write(get(static_cast<const T&>(b)),
+                                                                    c);
+                                    },
+                                    [set](Behaviour& b, const SceneJson& j, SceneReadContext& c) {
+                                        V v{};
+                                        FieldCodec<V>::read(j, v, c);
+                                        set(static_cast<T&>(b), std::move(v));
+                                    }});
+            return *this;
+        }
+        TypeBuilder& custom(Field f) {
+            type_.fields.push_back(std::move(f));
+            return *this;
+        }
+        TypeBuilder& handler(std::string name, void (T::*fn)()) {
+            type_.handlers.push_back(
+                {std::move(name),
+                 [fn](Behaviour& b, const std::string&) { (static_cast<T&>(b).*fn)(); },
+                 HandlerEntry::Arg::None});
+            return *this;
+        }
+        TypeBuilder& handler(std::string name, void (T::*fn)(int)) {
+            type_.handlers.push_back({std::move(name),
+                                      [fn](Behaviour& b, const std::string& arg) {
+                                          // Checked to be a whole number when read.
+                                          (static_cast<T&>(b).*fn)(std::stoi(arg));
+                                      },
+                                      HandlerEntry::Arg::Int});
+            return *this;
+        }
+        TypeBuilder& handler(std::string name, void (T::*fn)(std::string)) {
+            type_.handlers.push_back(
+                {std::move(name),
+                 [fn](Behaviour& b, const std::string& arg) { (static_cast<T&>(b).*fn)(arg); },
+                 HandlerEntry::Arg::Text});
+            return *this;
+        }
+        TypeBuilder& handler(std::string name, void (T::*fn)(const std::string&)) {
+            type_.handlers.push_back(
+                {std::move(name),
+                 [fn](Behaviour& b, const std::string& arg) { (static_cast<T&>(b).*fn)(arg); },
+                 HandlerEntry::Arg::Text});
+            return *this;
+        }
+
+      private:
+        Type& type_;
+    };
+
+    // Fields of a base class are declared once and shared by every type made from it.
+    template <class T>
+    TypeBuilder<T> add(std::string name) {
+        auto t = std::make_unique<Type>();
+        t->name = name;
+        t->add = [](GameObject& o) -> Behaviour* { return o.add<T>(); };
+        t->prototype = std::make_shared<T>();
+        Type& ref = *t;
+        by_type_[std::type_index(typeid(T))] = &ref;
+        by_name_[name] = &ref;
+        types_.push_back(std::move(t));
+        return TypeBuilder<T>(ref);
+    }
+    // Copies the fields and handlers declared for a base class (declare the base first).
+    template <class T, class Base>
+    void inherit() {
+        Type* t = by_type_.at(std::type_index(typeid(T)));
+        const Type* b = by_type_.at(std::type_index(typeid(Base)));
+        t->fields.insert(t->fields.begin(), b->fields.begin(), b->fields.end());
+        t->handlers.insert(t->handlers.end(), b->handlers.begin(), b->handlers.end());
+    }
+
+    // Where the reader takes the unnamed shape meshes from (one per shape, shared), if set.
+    std::function<MeshPtr(MeshShape)> shape_source;
+
+    const Type* find(std::string_view name) const;
+    const Type* type_of(const Behaviour& b) const;
+    const std::vector<std::unique_ptr<Type>>& types() const { return types_; }
+
+    void add_procedure(std::string name, Procedure p) {
+        procedures_[std::move(name)] = std::move(p);
+    }
+    const Procedure* procedure(const std::string& name) const;
+
+    // Marks `root` as made by the procedure `name`: a scene written from objects writes the
+    // procedure's name in place of the subtree it made.
+    static void mark_built_by(const GameObject* root, std::string name);
+    // The procedure that made this object, or null.
+    static const std::string* built_by(const GameObject* o);
+
+  private:
+    std::vector<std::unique_ptr<Type>> types_;
+    std::map<std::string, Type*, std::less<>> by_name_;
+    std::map<std::type_index, Type*> by_type_;
+    std::map<std::string, Procedure> procedures_;
+};
+
+}  // namespace fl

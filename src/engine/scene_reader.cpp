@@ -1,0 +1,567 @@
+#include "engine/scene_reader.hpp"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/runtime.hpp"
+#include "engine/scene_error.hpp"
+
+namespace fl {
+
+namespace {
+
+constexpr int kMaxPrefabDepth = 8;
+const char* const kShapes[] = {"Box", "Sphere", "Cylinder", "Capsule", "Plane", "Quad"};
+
+std::string read_whole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw SceneError(path + ": cannot be read");
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The roots a path's first name is looked up among: a scene's, or a prefab instance's one.
+struct Scope {
+    std::vector<std::pair<std::string, GameObject*>> roots;  // (name in its file, object)
+};
+
+// One path segment: "name" or "name[i]" (the i-th sibling of that name, from 0).
+bool split_segment(const std::string& seg, std::string& name, int& index) {
+    index = -1;
+    name = seg;
+    if (seg.empty() || seg.back() != ']') return !seg.empty();
+    const auto open = seg.rfind('[');
+    if (open == std::string::npos || open == 0 || open + 2 > seg.size() - 1 + 1) return false;
+    const std::string digits = seg.substr(open + 1, seg.size() - open - 2);
+    if (digits.empty() || digits.size() > 6 ||
+        digits.find_first_not_of("0123456789") != digits.npos)
+        return false;
+    index = std::stoi(digits);
+    name = seg.substr(0, open);
+    return true;
+}
+
+GameObject* pick(const std::vector<std::pair<std::string, GameObject*>>& list,
+                 const std::string& seg, const std::string& path) {
+    std::string name;
+    int index = 0;
+    if (!split_segment(seg, name, index))
+        throw FieldError("'" + path + "' is not a path of names (\"a/b[1]/c\")");
+    int seen = 0;
+    GameObject* hit = nullptr;
+    for (const auto& [n, o] : list) {
+        if (n != name) continue;
+        if (index < 0 ? seen == 0 : seen == index) hit = o;
+        ++seen;
+    }
+    if (index < 0 && seen > 1)
+        throw FieldError("'" + path + "': " + std::to_string(seen) + " objects are named '" + name +
+                         "' there: add an index, as in '" + name + "[0]'");
+    if (!hit) throw FieldError("no object '" + path + "'");
+    return hit;
+}
+
+GameObject* resolve(const Scope& scope, const std::string& path) {
+    std::vector<std::pair<std::string, GameObject*>> level = scope.roots;
+    GameObject* at = nullptr;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = path.find('/', start);
+        const std::string seg =
+            path.substr(start, slash == std::string::npos ? slash : slash - start);
+        at = pick(level, seg, path);
+        if (slash == std::string::npos) return at;
+        level.clear();
+        for (GameObject* c : at->children()) level.emplace_back(c->name, c);
+        start = slash + 1;
+    }
+}
+
+std::string label_of(const SceneJson& e, const std::string& fallback) {
+    std::string name = fallback;
+    if (e.is_object()) {
+        auto n = e.find("name");
+        if (n != e.end() && n->is_string()) name = n->get<std::string>();
+        auto b = e.find("build");
+        if (b != e.end() && b->is_string()) name = "(build " + b->get<std::string>() + ")";
+        auto p = e.find("parent");
+        if (p != e.end() && p->is_string()) name = p->get<std::string>() + "/" + name;
+    }
+    return name;
+}
+
+class Reading : public SceneReadContext {
+  public:
+    Reading(const ComponentRegistry& registry, Runtime& rt) : registry_(registry), rt_(rt) {}
+
+    // One document (the scene, or a prefab inside it). Returns its first root.
+    GameObject* build(const SceneJson& doc, const std::string& file, const std::string& dir,
+                      GameObject* parent, int depth);
+    void finish() {
+        for (auto& p : pending_) apply(p);
+        pending_.clear();
+    }
+
+    GameObject* object(const SceneJson& ref) override {
+        if (ref.is_null()) return nullptr;
+        if (!ref.is_string()) throw FieldError("expected an object's path or null");
+        return resolve(*scope_, ref.get<std::string>());
+    }
+    MaterialPtr material(const SceneJson& ref) override {
+        if (ref.is_null()) return nullptr;
+        if (!ref.is_string()) throw FieldError("expected a material's name or null");
+        auto it = doc_->materials.find(ref.get<std::string>());
+        if (it == doc_->materials.end())
+            throw FieldError("no material '" + ref.get<std::string>() +
+                             "' in the file's materials");
+        return it->second;
+    }
+    MeshPtr mesh(const SceneJson& ref) override {
+        if (ref.is_null()) return nullptr;
+        std::string shape, name;
+        if (ref.is_string()) {
+            shape = ref.get<std::string>();
+        } else if (ref.is_object() && ref.size() == 2 && ref.contains("shape") &&
+                   ref["shape"].is_string() && ref.contains("name") && ref["name"].is_string()) {
+            shape = ref["shape"].get<std::string>();
+            name = ref["name"].get<std::string>();
+        } else {
+            throw FieldError("expected a shape name, {\"shape\", \"name\"} or a mesh's name");
+        }
+        for (int i = 0; i < 6; ++i)
+            if (shape == kShapes[i]) {
+                const auto s = static_cast<MeshShape>(i);
+                if (name.empty() && registry_shape_) return registry_shape_(s);
+                return make_shape(s, name);
+            }
+        if (!name.empty()) throw FieldError("unknown shape '" + shape + "'");
+        auto it = doc_->meshes.find(shape);
+        if (it == doc_->meshes.end())
+            throw FieldError("no shape or mesh '" + shape +
+                             "' (shapes: Box, Sphere, Cylinder, "
+                             "Capsule, Plane, Quad)");
+        return it->second;
+    }
+    std::function<void()> call(const SceneJson& target, const std::string& handler) override {
+        GameObject* o = object(target);
+        if (!o) throw FieldError("a call needs a target object");
+        const auto open = handler.find('(');
+        const std::string base = handler.substr(0, open);
+        std::string arg;
+        if (open != std::string::npos) {
+            if (handler.back() != ')' || handler.size() < open + 2)
+                throw FieldError("handler '" + handler + "': an argument is written 'name(value)'");
+            arg = handler.substr(open + 1, handler.size() - open - 2);
+        }
+        for (const auto& c : o->components()) {
+            const auto* t = registry_.type_of(*c);
+            const ComponentRegistry::HandlerEntry* h = t ? t->handler(base) : nullptr;
+            if (!h) continue;
+            using Arg = ComponentRegistry::HandlerEntry::Arg;
+            if ((h->arg != Arg::None) != (open != std::string::npos))
+                throw FieldError("handler '" + base + "' of " + t->name +
+                                 (h->arg != Arg::None ? " takes an argument: '" + base + "(value)'"
+                                                      : " takes no argument"));
+            if (h->arg == Arg::Int) {
+                int v = 0;
+                auto r = std::from_chars(arg.data(), arg.data() + arg.size(), v);
+                if (r.ec != std::errc() || r.ptr != arg.data() + arg.size())
+                    throw FieldError("handler '" + handler + "': the argument is a whole number");
+            }
+            auto fn = h->call;
+            Behaviour* b = c.get();
+            return [fn, b, arg] { fn(*b, arg); };
+        }
+        throw FieldError("no component on '" + target.get<std::string>() + "' has a handler '" +
+                         base + "'");
+    }
+
+    std::function<MeshPtr(MeshShape)> registry_shape_;
+
+  private:
+    struct Doc {
+        std::string file;
+        std::map<std::string, MaterialPtr> materials;
+        std::map<std::string, MeshPtr> meshes;
+    };
+    struct Pending {
+        std::shared_ptr<Doc> doc;
+        std::shared_ptr<Scope> scope;
+        std::string where;  // the object's path as the file writes it
+        const ComponentRegistry::Type* type;
+        Behaviour* component;
+        SceneJson fields;
+    };
+    void apply(Pending& p) {
+        doc_ = p.doc.get();
+        scope_ = p.scope.get();
+        for (const auto& [k, v] : p.fields.items()) {
+            const auto* f = p.type->field(k);
+            if (!f)
+                throw SceneError(p.doc->file + ": " + p.where + ": " + p.type->name + "." + k +
+                                 ": " + p.type->name + " has no field '" + k + "'");
+            try {
+                f->read(*p.component, v, *this);
+            } catch (const FieldError& e) {
+                throw SceneError(p.doc->file + ": " + p.where + ": " + p.type->name + "." + k +
+                                 ": " + e.what());
+            }
+        }
+    }
+    void read_materials(Doc& d, const SceneJson& j);
+    void read_meshes(Doc& d, const SceneJson& j);
+    void read_object(const SceneJson& e, const std::string& where, GameObject* o,
+                     const std::shared_ptr<Doc>& doc, const std::shared_ptr<Scope>& scope);
+
+    const ComponentRegistry& registry_;
+    Runtime& rt_;
+    Doc* doc_ = nullptr;
+    Scope* scope_ = nullptr;
+    std::vector<Pending> pending_;
+};
+
+void Reading::read_materials(Doc& d, const SceneJson& j) {
+    if (!j.is_object()) throw SceneError(d.file + ": materials: expected an object of materials");
+    for (const auto& [key, m] : j.items()) {
+        auto fail = [&](const std::string& what) {
+            throw SceneError(d.file + ": materials: " + key + ": " + what);
+        };
+        if (!m.is_object()) fail("expected an object");
+        auto mat = std::make_shared<Material>(key);
+        for (const auto& [k, v] : m.items()) {
+            try {
+                if (k == "name") {
+                    FieldCodec<std::string>::read(v, mat->name, *this);
+                } else if (k == "color") {
+                    mat->color = scene_codec::read_color(v);
+                } else if (k == "texture") {
+                    FieldCodec<std::string>::read(v, mat->main_texture, *this);
+                } else if (k == "shader") {
+                    FieldCodec<std::string>::read(v, mat->shader, *this);
+                } else if (k == "floats") {
+                    if (!v.is_object()) throw FieldError("expected an object of numbers");
+                    for (const auto& [fk, fv] : v.items())
+                        mat->floats[fk] = scene_codec::read_float(fv);
+                } else {
+                    throw FieldError("unknown key (name, color, texture, shader, floats)");
+                }
+            } catch (const FieldError& e) {
+                fail(k + ": " + e.what());
+            }
+        }
+        d.materials[key] = mat;
+    }
+}
+
+void Reading::read_meshes(Doc& d, const SceneJson& j) {
+    if (!j.is_object()) throw SceneError(d.file + ": meshes: expected an object of meshes");
+    for (const auto& [key, m] : j.items()) {
+        auto fail = [&](const std::string& what) {
+            throw SceneError(d.file + ": meshes: " + key + ": " + what);
+        };
+        if (!m.is_object()) fail("expected an object");
+        auto mesh = std::make_shared<Mesh>();
+        mesh->name = key;
+        mesh->shape = MeshShape::Custom;
+        auto floats = [&](const SceneJson& v, int n, const char* what) {
+            if (!v.is_array() || v.size() % static_cast<std::size_t>(n) != 0)
+                fail(std::string(what) + ": expected a list of numbers, " + std::to_string(n) +
+                     " per vertex");
+            std::vector<float> out;
+            for (const auto& x : v) {
+                try {
+                    out.push_back(scene_codec::read_float(x));
+                } catch (const FieldError& e) {
+                    fail(std::string(what) + ": " + e.what());
+                }
+            }
+            return out;
+        };
+        for (const auto& [k, v] : m.items()) {
+            if (k == "name") {
+                if (!v.is_string()) fail("name: expected a text");
+                mesh->name = v.get<std::string>();
+            } else if (k == "shape") {
+                bool known = false;
+                for (int i = 0; i < 6; ++i)
+                    if (v.is_string() && v.get<std::string>() == kShapes[i]) {
+                        mesh->shape = static_cast<MeshShape>(i);
+                        known = true;
+                    }
+                if (!known) fail("shape: unknown shape");
+            } else if (k == "positions" || k == "normals") {
+                auto f = floats(v, 3, k.c_str());
+                auto& out = k == "positions" ? mesh->positions : mesh->normals;
+                for (std::size_t i = 0; i < f.size(); i += 3)
+                    out.push_back({f[i], f[i + 1], f[i + 2]});
+            } else if (k == "uvs") {
+                auto f = floats(v, 2, "uvs");
+                for (std::size_t i = 0; i < f.size(); i += 2) mesh->uvs.push_back({f[i], f[i + 1]});
+            } else if (k == "indices") {
+                try {
+                    FieldCodec<std::vector<std::uint32_t>>::read(v, mesh->indices, *this);
+                } catch (const FieldError& e) {
+                    fail(std::string("indices: ") + e.what());
+                }
+            } else {
+                fail("unknown key '" + k + "'");
+            }
+        }
+        // A triangle list whose corners are all vertices the mesh has.
+        if (mesh->indices.size() % 3 != 0) fail("indices: not a whole number of triangles");
+        for (std::uint32_t i : mesh->indices)
+            if (i >= mesh->positions.size()) fail("indices: a corner past the last vertex");
+        if (!mesh->normals.empty() && mesh->normals.size() != mesh->positions.size())
+            fail("normals: one per vertex");
+        if (!mesh->uvs.empty() && mesh->uvs.size() != mesh->positions.size())
+            fail("uvs: one per vertex");
+        d.meshes[key] = mesh;
+    }
+}
+
+void Reading::read_object(const SceneJson& e, const std::string& where, GameObject* o,
+                          const std::shared_ptr<Doc>& doc, const std::shared_ptr<Scope>& scope) {
+    auto fail = [&](const std::string& what) {
+        throw SceneError(doc->file + ": " + where + ": " + what);
+    };
+    for (const auto& [k, v] : e.items()) {
+        try {
+            if (k == "tag") {
+                FieldCodec<std::string>::read(v, o->tag, *this);
+            } else if (k == "layer") {
+                int layer = 0;
+                FieldCodec<int>::read(v, layer, *this);
+                if (layer < 0 || layer > 31) throw FieldError("a layer is 0 to 31");
+                o->layer = layer;
+            } else if (k == "active") {
+                bool on = true;
+                FieldCodec<bool>::read(v, on, *this);
+                o->set_active(on);
+            } else if (k == "position") {
+                Vec3 p;
+                FieldCodec<Vec3>::read(v, p, *this);
+                o->local_position = p;
+            } else if (k == "rotation") {
+                Quat q;
+                FieldCodec<Quat>::read(v, q, *this);
+                o->local_rotation = q;
+            } else if (k == "euler") {
+                Vec3 a;
+                FieldCodec<Vec3>::read(v, a, *this);
+                o->local_rotation = Quat::euler(a);
+            } else if (k == "scale") {
+                Vec3 s;
+                FieldCodec<Vec3>::read(v, s, *this);
+                o->local_scale = s;
+            } else if (k == "components") {
+                if (!v.is_array()) throw FieldError("expected a list of components");
+                for (const auto& cj : v) {
+                    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+                        throw FieldError("a component is an object with a \"type\"");
+                    const std::string type = cj["type"].get<std::string>();
+                    const auto* t = registry_.find(type);
+                    if (!t) fail("unknown component '" + type + "'");
+                    Behaviour* b = t->add(*o);
+                    SceneJson fields = SceneJson::object();
+                    for (const auto& [fk, fv] : cj.items()) {
+                        if (fk == "type") continue;
+                        if (fk == "enabled") {
+                            if (!fv.is_boolean()) fail(type + ".enabled: expected true or false");
+                            b->set_enabled(fv.get<bool>());
+                            continue;
+                        }
+                        if (!t->field(fk))
+                            fail(type + "." + fk + ": " + type + " has no field '" + fk + "'");
+                        fields[fk] = fv;
+                    }
+                    pending_.push_back({doc, scope, where, t, b, std::move(fields)});
+                }
+            } else if (k != "name" && k != "parent" && k != "build" && k != "prefab" &&
+                       k != "overrides") {
+                throw FieldError("unknown key '" + k + "'");
+            }
+        } catch (const FieldError& err) {
+            fail(k + ": " + err.what());
+        }
+    }
+}
+
+GameObject* Reading::build(const SceneJson& j, const std::string& file, const std::string& dir,
+                           GameObject* parent, int depth) {
+    auto doc = std::make_shared<Doc>();
+    doc->file = file;
+    auto scope = std::make_shared<Scope>();
+    if (!j.is_object()) throw SceneError(file + ": a scene file is a JSON object");
+    for (const auto& [k, v] : j.items()) {
+        if (k == "version") {
+            if (!v.is_number_integer() || v.get<std::int64_t>() != 1)
+                throw SceneError(file + ": version: this game reads version 1");
+        } else if (k == "scene") {
+            if (!v.is_string()) throw SceneError(file + ": scene: expected a text");
+        } else if (k == "materials") {
+            read_materials(*doc, v);
+        } else if (k == "meshes") {
+            read_meshes(*doc, v);
+        } else if (k != "objects") {
+            throw SceneError(file + ": unknown key '" + k + "'");
+        }
+    }
+    auto objects = j.find("objects");
+    if (objects == j.end() || !objects->is_array())
+        throw SceneError(file + ": objects: expected a list of objects");
+    GameObject* first_root = nullptr;
+    doc_ = doc.get();
+    scope_ = scope.get();
+    std::size_t i = 0;
+    for (const auto& e : *objects) {
+        const std::string where = label_of(e, "objects[" + std::to_string(i++) + "]");
+        auto fail = [&](const std::string& what) {
+            throw SceneError(file + ": " + where + ": " + what);
+        };
+        if (!e.is_object()) fail("an object entry is a JSON object");
+        GameObject* under = parent;
+        if (auto p = e.find("parent"); p != e.end()) {
+            if (!p->is_string()) fail("parent: expected an object's path");
+            try {
+                under = resolve(*scope, p->get<std::string>());
+            } catch (const FieldError& err) {
+                fail(std::string("parent: ") + err.what() +
+                     " (a parent comes before its children)");
+            }
+        }
+        GameObject* o = nullptr;
+        std::string root_name;
+        if (auto b = e.find("build"); b != e.end()) {
+            if (!b->is_string()) fail("build: expected a procedure's name");
+            const auto* proc = registry_.procedure(b->get<std::string>());
+            if (!proc) fail("build: no procedure named '" + b->get<std::string>() + "'");
+            for (const auto& [k, v] : e.items())
+                if (k != "build" && k != "parent") fail("a build entry has only build and parent");
+            o = (*proc)(rt_, under);
+            if (!o) fail("build: the procedure made nothing");
+            root_name = o->name;
+        } else if (auto pf = e.find("prefab"); pf != e.end()) {
+            if (!pf->is_string()) fail("prefab: expected a file name");
+            if (depth >= kMaxPrefabDepth) fail("prefab: prefabs nested too deep (a loop?)");
+            const std::string pfile =
+                (std::filesystem::path(dir) / pf->get<std::string>()).string();
+            const SceneJson pdoc = SceneReader::parse(read_whole(pfile), pfile);
+            o = build(pdoc, pfile, std::filesystem::path(pfile).parent_path().string(), under,
+                      depth + 1);
+            doc_ = doc.get();
+            scope_ = scope.get();
+            if (!o) fail("prefab: " + pfile + " has no objects");
+            if (auto n = e.find("name"); n != e.end()) {
+                if (!n->is_string() || n->get<std::string>().empty()) fail("name: expected a name");
+                o->name = n->get<std::string>();
+            }
+            root_name = o->name;
+            read_object(e, where, o, doc, scope);
+            if (auto ov = e.find("overrides"); ov != e.end()) {
+                if (!ov->is_object()) fail("overrides: expected an object keyed by path");
+                // Paths inside the instance start at its root, named as the instance is.
+                Scope inner;
+                inner.roots.emplace_back(o->name, o);
+                for (const auto& [path, oj] : ov->items()) {
+                    if (!oj.is_object()) fail("overrides: " + path + ": expected an object");
+                    GameObject* target = nullptr;
+                    try {
+                        target = path.empty() ? o : resolve(inner, o->name + "/" + path);
+                    } catch (const FieldError& err) {
+                        fail("overrides: " + std::string(err.what()));
+                    }
+                    const std::string twhere = where + (path.empty() ? "" : "/" + path);
+                    for (const auto& [k, v] : oj.items()) {
+                        if (k == "components") {
+                            if (!v.is_object())
+                                fail("overrides: " + path + ": components: an object by type");
+                            for (const auto& [type, fields] : v.items()) {
+                                const auto* t = registry_.find(type);
+                                if (!t)
+                                    throw SceneError(file + ": " + twhere +
+                                                     ": unknown component '" + type + "'");
+                                Behaviour* b = nullptr;
+                                for (const auto& c : target->components())
+                                    if (registry_.type_of(*c) == t) {
+                                        b = c.get();
+                                        break;
+                                    }
+                                if (!b)
+                                    throw SceneError(file + ": " + twhere + ": has no " + type +
+                                                     " to override");
+                                if (!fields.is_object())
+                                    throw SceneError(file + ": " + twhere + ": " + type +
+                                                     ": expected fields by name");
+                                pending_.push_back({doc, scope, twhere, t, b, fields});
+                            }
+                        } else if (k == "name" || k == "parent" || k == "build" || k == "prefab" ||
+                                   k == "overrides") {
+                            fail("overrides: " + path + ": '" + k + "' cannot be overridden");
+                        } else {
+                            SceneJson one = SceneJson::object();
+                            one[k] = v;
+                            read_object(one, twhere, target, doc, scope);
+                        }
+                    }
+                }
+            }
+        } else {
+            auto n = e.find("name");
+            if (n == e.end() || !n->is_string() || n->get<std::string>().empty())
+                fail("name: every object has a name");
+            root_name = n->get<std::string>();
+            if (root_name.find_first_of("/[]") != std::string::npos)
+                fail("name: a name has no '/', '[' or ']'");
+            o = rt_.create(root_name, under);
+            read_object(e, where, o, doc, scope);
+        }
+        if (!o->parent() || o->parent() == parent) {
+            if (!first_root) first_root = o;
+            scope->roots.emplace_back(root_name, o);
+        }
+    }
+    return first_root;
+}
+
+}  // namespace
+
+SceneJson SceneReader::parse(const std::string& text, const std::string& label) {
+    try {
+        return SceneJson::parse(text);
+    } catch (const SceneJson::exception& e) {
+        std::string what = e.what();
+        // nlohmann prefixes its own codes; the position is what a designer needs.
+        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        throw SceneError(label + ": not a JSON file: " + what);
+    }
+}
+
+void SceneReader::build_file(const std::string& path) const {
+    build_text(read_whole(path), path, std::filesystem::path(path).parent_path().string());
+}
+
+void SceneReader::build_text(const std::string& text, const std::string& label,
+                             const std::string& dir) const {
+    if (!rt_.building_scene())
+        throw SceneError(label + ": a scene file is read during a scene build");
+    const std::size_t first = rt_.staged_objects().size();
+    try {
+        const SceneJson doc = parse(text, label);
+        Reading r(registry_, rt_);
+        r.registry_shape_ = registry_.shape_source;
+        r.build(doc, label, dir.empty() ? "." : dir, nullptr, 0);
+        r.finish();
+    } catch (const SceneError&) {
+        rt_.discard_staged_since(first);
+        throw;
+    } catch (const std::exception& e) {
+        // A procedure's own failure (an asset it builds from) refuses the file just the same.
+        rt_.discard_staged_since(first);
+        throw SceneError(label + ": " + e.what());
+    }
+}
+
+}  // namespace fl

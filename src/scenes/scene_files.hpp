@@ -1,0 +1,32 @@
+#pragma once
+// Scenes as files: a scene whose file is in the assets' "scenes" folder is built from it,
+// any scene can be written out as a file, and a file can be tried before it replaces a scene.
+#include <string>
+
+#include "engine/scene_field_codec.hpp"
+#include "engine/scene_manager.hpp"
+
+namespace fl {
+
+class Runtime;
+
+class SceneFiles {
+  public:
+    // "<assets>/scenes/<scene>.json".
+    static std::string path_of(const std::string& scene);
+    static bool exists(const std::string& scene);
+    // Builds from the scene's file when there is one (looked up at each load, so --assets
+    // and a designer's edits count), else with `code` (null: the file is the scene).
+    static SceneBuilder prefer_file(const std::string& scene, SceneBuilder code);
+    // The scene as its builder makes it, before any of its lifecycle runs. Throws SceneError.
+    static SceneJson dump(Runtime& rt, const std::string& scene);
+    // Builds the file and throws it away; SceneError when it would be refused.
+    static void check(Runtime& rt, const std::string& path);
+    // Tries the file of every scene of the build that has one; false with the first error.
+    static bool check_all(Runtime& rt, std::string& why);
+    // F5 reloads the current scene from its file, once the file reads; a file that would be
+    // refused leaves the scene as it is and says why in the log.
+    static void install_reload_key(Runtime& rt);
+};
+
+}  // namespace fl
