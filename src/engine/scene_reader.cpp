@@ -13,9 +13,18 @@ namespace fl {
 namespace {
 
 constexpr int kMaxPrefabDepth = 8;
+// Prefabs within prefabs multiply: a file may not make more objects than a scene holds.
+constexpr std::size_t kMaxObjects = 200000;
 const char* const kShapes[] = {"Box", "Sphere", "Cylinder", "Capsule", "Plane", "Quad"};
 
+constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+
 std::string read_whole(const std::string& path) {
+    // A file, and one of a scene's size: a name such as a device must not hang the game.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw SceneError(path + ": no such file");
+    if (std::filesystem::file_size(path, ec) > kMaxFileBytes)
+        throw SceneError(path + ": larger than a scene file can be");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw SceneError(path + ": cannot be read");
     std::ostringstream s;
@@ -221,11 +230,14 @@ class Reading : public SceneReadContext {
     Doc* doc_ = nullptr;
     Scope* scope_ = nullptr;
     std::vector<Pending> pending_;
+    std::size_t made_ = 0;
 };
 
 void Reading::read_materials(Doc& d, const SceneJson& j) {
     if (!j.is_object()) throw SceneError(d.file + ": materials: expected an object of materials");
-    for (const auto& [key, m] : j.items()) {
+    for (const auto& item : j.items()) {
+        const std::string& key = item.key();
+        const SceneJson& m = item.value();
         auto fail = [&](const std::string& what) {
             throw SceneError(d.file + ": materials: " + key + ": " + what);
         };
@@ -258,7 +270,9 @@ void Reading::read_materials(Doc& d, const SceneJson& j) {
 
 void Reading::read_meshes(Doc& d, const SceneJson& j) {
     if (!j.is_object()) throw SceneError(d.file + ": meshes: expected an object of meshes");
-    for (const auto& [key, m] : j.items()) {
+    for (const auto& item : j.items()) {
+        const std::string& key = item.key();
+        const SceneJson& m = item.value();
         auto fail = [&](const std::string& what) {
             throw SceneError(d.file + ": meshes: " + key + ": " + what);
         };
@@ -515,6 +529,8 @@ GameObject* Reading::build(const SceneJson& j, const std::string& file, const st
             root_name = n->get<std::string>();
             if (root_name.find_first_of("/[]") != std::string::npos)
                 fail("name: a name has no '/', '[' or ']'");
+            if (++made_ > kMaxObjects)
+                fail("more than " + std::to_string(kMaxObjects) + " objects in one scene");
             o = rt_.create(root_name, under);
             read_object(e, where, o, doc, scope);
         }

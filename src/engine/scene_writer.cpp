@@ -1,8 +1,12 @@
 #include "engine/scene_writer.hpp"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
+#include <typeinfo>
 
 #include "engine/scene_error.hpp"
 
@@ -143,6 +147,14 @@ class Writing : public SceneWriteContext {
     std::map<std::string, SceneJson> targets_;
 };
 
+std::string cxx_name(const Behaviour& b) {
+    int status = 0;
+    char* n = abi::__cxa_demangle(typeid(b).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && n ? n : typeid(b).name();
+    std::free(n);
+    return out;
+}
+
 SceneJson vec(Vec3 v) {
     return {scene_codec::number(v.x), scene_codec::number(v.y), scene_codec::number(v.z)};
 }
@@ -258,10 +270,9 @@ SceneJson SceneWriter::write(const std::vector<const GameObject*>& objects,
         if (!same_bits(o->local_scale.get(), Vec3{1, 1, 1})) e["scale"] = vec(o->local_scale);
         SceneJson comps = SceneJson::array();
         for (const auto& c : o->components()) {
-            const auto* t = registry_.type_of(*c);
-            if (!t)
-                fail(std::string("component of C++ type ") + typeid(*c).name() +
-                     " is not in the component registry");
+            const Behaviour& b = *c;
+            const auto* t = registry_.type_of(b);
+            if (!t) fail("component " + cxx_name(b) + " is not in the component registry");
             SceneJson cj = SceneJson::object();
             cj["type"] = t->name;
             if (!c->enabled()) cj["enabled"] = false;

@@ -9,6 +9,7 @@ const ComponentRegistry& game_registry() {
         ComponentRegistry r;
         register_engine_components(r);
         register_frontend_components(r);
+        register_ads_components(r);
         register_scene_procedures(r);
         // The same shape meshes the builders in code share, so renderers batch alike.
         r.shape_source = [](MeshShape s) { return CityProps::shape(s); };

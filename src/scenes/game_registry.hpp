@@ -10,6 +10,7 @@ const ComponentRegistry& game_registry();
 // The registry's parts, one per area of the game (component_registry_*.cpp).
 void register_engine_components(ComponentRegistry& r);
 void register_frontend_components(ComponentRegistry& r);
+void register_ads_components(ComponentRegistry& r);
 void register_scene_procedures(ComponentRegistry& r);
 
 }  // namespace fl

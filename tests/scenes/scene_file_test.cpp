@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/assets.hpp"
+#include "engine/camera.hpp"
+#include "engine/mesh_renderer.hpp"
+#include "engine/runtime.hpp"
+#include "engine/scene_error.hpp"
+#include "engine/scene_manager.hpp"
+#include "engine/scene_reader.hpp"
+#include "engine/scene_writer.hpp"
+#include "frontend/loading.hpp"
+#include "scenes/game_registry.hpp"
+#include "scenes/game_scenes.hpp"
+#include "scenes/scene_files.hpp"
+#include "support/test_runtime.hpp"
+
+namespace fl {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kData = std::string(FARELINE_TEST_DATA) + "/scenes";
+
+std::string dump_text(Runtime& rt, const std::string& scene) {
+    return SceneWriter::to_text(SceneFiles::dump(rt, scene));
+}
+
+// The text written from what the file builds, in a runtime of its own.
+std::string reload_text(const std::string& text, const std::string& scene) {
+    test::TestRuntime t;
+    t.rt->scenes().register_scene(scene, [text](SceneBuild& b) {
+        Runtime& rt = b.runtime;
+        b.step([&rt, text] { SceneReader(game_registry(), rt).build_text(text, "dumped.json"); });
+    });
+    return dump_text(*t.rt, scene);
+}
+
+// Dump, load, dump gives the same file.
+TEST(SceneFile, EveryScenesDumpReadsBackToTheSameFile) {
+    for (const char* name : {"Splash", "Consent", "AdLab"}) {
+        SCOPED_TRACE(name);
+        test::TestRuntime fresh;
+        register_game_scenes(fresh.rt->scenes());
+        std::string first;
+        ASSERT_NO_THROW(first = dump_text(*fresh.rt, name));
+        ASSERT_GT(first.size(), 100u);
+        std::string second;
+        ASSERT_NO_THROW(second = reload_text(first, name));
+        EXPECT_EQ(first, second);
+    }
+}
+
+// Each broken file is refused in one line naming the file, the object and the field, and
+// nothing of it stays in the scene being built.
+TEST(SceneFile, BrokenFilesAreRefusedWholeWithOneLine) {
+    struct Case {
+        const char* objects;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"([{"name": "A", "components": [{"type": "Sprocket"}]}])",
+         "t.json: A: unknown component 'Sprocket'"},
+        {R"([{"name": "A", "components": [{"type": "Camera", "dept": 2}]}])",
+         "t.json: A: Camera.dept: Camera has no field 'dept'"},
+        {R"([{"name": "A", "components": [{"type": "Camera", "depth": "far"}]}])",
+         "t.json: A: Camera.depth: expected a number, got string"},
+        {R"([{"name": "A", "components": [{"type": "Text", "font_size": 2.5}]}])",
+         "t.json: A: Text.font_size: expected a whole number"},
+        {R"([{"name": "A", "components": [{"type": "Text", "alignment": "Middle"}]}])",
+         "t.json: A: Text.alignment: unknown value 'Middle' (one of UpperLeft, UpperCenter, "
+         "UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, "
+         "LowerRight)"},
+        {R"([{"name": "A", "components": [{"type": "Loading", "loadingpanel": "A/Panel"}]}])",
+         "t.json: A: Loading.loadingpanel: no object 'A/Panel'"},
+        {R"([{"name": "A", "components": [{"type": "Splash", "slider": "A"}]}])",
+         "t.json: A: Splash.slider: object \"A\" has no component of the field's type"},
+        {R"([{"name": "B"}, {"name": "B"},
+             {"name": "A", "components": [{"type": "Loading", "loadingpanel": "B"}]}])",
+         "t.json: A: Loading.loadingpanel: 'B': 2 objects are named 'B' there: add an index, "
+         "as in 'B[0]'"},
+        {R"([{"name": "A", "parent": "Nowhere"}])",
+         "t.json: Nowhere/A: parent: no object 'Nowhere' (a parent comes before its children)"},
+        {R"([{"name": "A", "components": [{"type": "Button", "on_click":
+             [{"target": "A", "handler": "LoadScene"}]}]}])",
+         "t.json: A: Button.on_click: no component on 'A' has a handler 'LoadScene'"},
+        {R"([{"name": "A", "components": [{"type": "MeshRenderer", "materials": ["chrome"]}]}])",
+         "t.json: A: MeshRenderer.materials: item 0: no material 'chrome' in the file's "
+         "materials"},
+        {R"([{"build": "fountain"}])",
+         "t.json: (build fountain): build: no procedure named 'fountain'"},
+        {R"([{"name": "A", "layer": 40}])", "t.json: A: layer: a layer is 0 to 31"},
+        {R"([{"name": "A/B"}])", "t.json: A/B: name: a name has no '/', '[' or ']'"},
+        {R"([{"name": "A", "colour": "red"}])", "t.json: A: colour: unknown key 'colour'"},
+    };
+    test::TestRuntime t;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.objects);
+        const std::string text = std::string(R"({"version": 1, "objects": )") + c.objects + "}";
+        t.rt->trial_build([&] {
+            try {
+                SceneReader(game_registry(), *t.rt).build_text(text, "t.json");
+                ADD_FAILURE() << "read";
+            } catch (const SceneError& e) {
+                EXPECT_EQ(std::string(e.what()), c.message);
+            }
+            EXPECT_TRUE(t.rt->staged_objects().empty());
+        });
+    }
+    // And the file as a whole.
+    const std::pair<const char*, const char*> whole[] = {
+        {R"({"version": 1, "objects": [)",
+         "t.json: not a JSON file: parse error at line 1, column 28: syntax error while parsing "
+         "value - unexpected end of input; expected '[', '{', "
+         "or a literal"},
+        {R"({"version": 2, "objects": []})", "t.json: version: this game reads version 1"},
+        {R"({"version": 1, "objects": {}})", "t.json: objects: expected a list of objects"},
+    };
+    for (const auto& [text, message] : whole) {
+        t.rt->trial_build([&, text = text, message = message] {
+            try {
+                SceneReader(game_registry(), *t.rt).build_text(text, "t.json");
+                ADD_FAILURE() << text;
+            } catch (const SceneError& e) {
+                EXPECT_EQ(std::string(e.what()), message);
+            }
+        });
+    }
+}
+
+GameObject* child(GameObject* o, const char* name) {
+    GameObject* c = o ? o->find_child(name) : nullptr;
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+// A prefab instanced twice: each copy refers to its own parts, and the overrides change only
+// the copy they are written on.
+TEST(SceneFile, PrefabInstancesTakeTheirOverrides) {
+    test::TestRuntime t;
+    t.rt->trial_build([&] {
+        SceneReader(game_registry(), *t.rt).build_file(kData + "/street.json");
+        GameObject* street = t.rt->staged_objects().front().get();
+        ASSERT_EQ(street->name, "Street");
+        ASSERT_EQ(street->child_count(), 2u);
+        GameObject* left = street->child(0);
+        GameObject* right = street->child(1);
+        EXPECT_EQ(left->name, "Left");
+        EXPECT_EQ(right->name, "Right");
+        EXPECT_EQ(left->local_position.get(), (Vec3{-4, 0, 0}));
+
+        // Untouched copy: as in the prefab, wired to its own board and light.
+        auto* lload = left->get<Loading>();
+        EXPECT_EQ(lload->loadingpanel, child(left, "Board"));
+        EXPECT_EQ(lload->privacypanel, child(left, "Light"));
+        EXPECT_EQ(child(left, "Board")->local_position.get(), (Vec3{0, 1, 0}));
+        EXPECT_TRUE(child(left, "Board")->get<MeshRenderer>()->cast_shadows);
+        EXPECT_FALSE(child(left, "Light")->active_self());
+        EXPECT_EQ(child(left, "Light")->get<Camera>()->depth, 2);
+
+        // Overridden copy.
+        auto* rload = right->get<Loading>();
+        EXPECT_EQ(rload->loadingpanel, child(right, "Board"));
+        EXPECT_EQ(rload->privacypanel, child(left, "Light"));
+        EXPECT_EQ(child(right, "Board")->local_position.get(), (Vec3{0, 2, 0}));
+        EXPECT_FALSE(child(right, "Board")->get<MeshRenderer>()->cast_shadows);
+        EXPECT_TRUE(child(right, "Light")->active_self());
+        EXPECT_EQ(child(right, "Light")->get<Camera>()->depth, 5);
+        // Each copy has its own material from the prefab's table.
+        EXPECT_EQ(child(right, "Board")->get<MeshRenderer>()->shared_material()->color,
+                  Color::rgb(255, 193, 37));
+    });
+}
+
+TEST(SceneFile, APrefabThatHoldsItselfIsRefused) {
+    test::TestRuntime t;
+    t.rt->trial_build([&] {
+        EXPECT_THROW(SceneReader(game_registry(), *t.rt).build_file(kData + "/loop.json"),
+                     SceneError);
+        EXPECT_TRUE(t.rt->staged_objects().empty());
+    });
+}
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun run(const std::string& args, const fs::path& dir) {
+    const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
+    const int raw = std::system(
+        (std::string("'") + FARELINE_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'")
+            .c_str());
+    auto slurp = [](const std::string& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+}
+
+// A modded copy of the assets with a scene file of its own: --assets reads it (over the
+// environment's folder), and a broken one stops the game with its one line.
+TEST(SceneFileCli, ASceneIsReadFromTheAssetsFolderGiven) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("fareline-scenes-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    const fs::path assets = dir / "assets";
+    fs::create_directories(dir);
+    fs::copy(FARELINE_SOURCE_ASSETS, assets, fs::copy_options::recursive);
+    fs::create_directories(assets / "scenes");
+    const std::string a = " --assets '" + assets.string() + "'";
+
+    CliRun dumped = run("scene dump Consent", dir);
+    ASSERT_EQ(dumped.status, 0) << dumped.err;
+    const std::string modded = [&] {
+        std::string s = dumped.out;
+        const auto at = s.find("\"BEFORE YOU PLAY\"");
+        EXPECT_NE(at, std::string::npos);
+        return s.replace(at, 17, "\"MODDED CONSENT\"");
+    }();
+    std::ofstream(assets / "scenes" / "Consent.json") << modded;
+
+    CliRun from_assets = run("scene dump Consent" + a, dir);
+    ASSERT_EQ(from_assets.status, 0) << from_assets.err;
+    EXPECT_EQ(from_assets.out, modded);
+    // The flag wins over the variable.
+    const std::string env = "FARELINE_ASSETS='" + (dir / "nowhere").string() + "' ";
+    const std::string env_out = (dir / "env.txt").string();
+    const int raw = std::system((env + "'" + FARELINE_BINARY + "' scene dump Consent" + a + " >'" +
+                                 env_out + "' 2>/dev/null")
+                                    .c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    std::stringstream env_text;
+    env_text << std::ifstream(env_out).rdbuf();
+    EXPECT_EQ(env_text.str(), modded);
+
+    // The game plays the modded scene; a broken file stops it with one line.
+    CliRun played =
+        run("--headless --scene Consent --frames 30 --data-dir '" + dir.string() + "'" + a, dir);
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_NE(played.out.find(R"("event":"scene","name":"Consent")"), std::string::npos);
+    std::ofstream(assets / "scenes" / "Consent.json") << R"({"version": 1, "objects": [
+        {"name": "Loading", "components": [{"type": "Loading", "privacypanel": "Canvas"}]}]})";
+    CliRun broken = run("--headless --frames 5 --data-dir '" + dir.string() + "'" + a, dir);
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.err, "fareline: " + (assets / "scenes" / "Consent.json").string() +
+                              ": Loading: Loading.privacypanel: no object 'Canvas'\n");
+    EXPECT_EQ(
+        run("scene check '" + (assets / "scenes" / "Consent.json").string() + "'" + a, dir).status,
+        1);
+    EXPECT_EQ(run("scene dump" + a, dir).status, 2);
+    EXPECT_EQ(run("scene dump Nowhere" + a, dir).status, 1);
+    EXPECT_EQ(run("--headless --assets '" + (dir / "nowhere").string() + "'", dir).status, 1);
+    fs::remove_all(dir);
+}
+
+// With the designer's key a scene is built again from its file; a file that would be refused
+// leaves the scene running as it is.
+TEST(SceneFile, F5ReloadsTheSceneFromItsFileOnlyWhenItReads) {
+    const fs::path dir = fs::temp_directory_path() / ("fareline-f5-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    const std::string file = (dir / "scenes" / "Room.json").string();
+    std::ofstream(file) << R"({"version": 1, "objects": [{"name": "Lamp"}]})";
+    set_assets_dir(dir.string());
+    test::TestRuntime t;
+    int loads = 0;
+    t.rt->scenes().register_scene("Room", SceneFiles::prefer_file("Room", nullptr));
+    t.rt->scenes().on_loaded([&loads](const std::string&) { ++loads; });
+    SceneFiles::install_reload_key(*t.rt);
+    t.rt->scenes().load("Room");
+    t.rt->frame(1.0 / 60);
+    ASSERT_EQ(loads, 1);
+    ASSERT_NE(t.rt->find("Lamp"), nullptr);
+
+    std::ofstream(file) << R"({"version": 1, "objects": [{"name": "Desk"}]})";
+    t.rt->frame(1.0 / 60);
+    EXPECT_EQ(loads, 1) << "no key, no reload";
+    t.rt->input().set_key(Key::F5, true);
+    t.rt->frame(1.0 / 60);
+    t.rt->input().set_key(Key::F5, false);
+    t.rt->frame(1.0 / 60);
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(t.rt->find("Lamp"), nullptr);
+    EXPECT_NE(t.rt->find("Desk"), nullptr);
+
+    std::ofstream(file) << R"({"version": 1, "objects": [{"name": "Desk", "size": 2}]})";
+    t.rt->input().set_key(Key::F5, true);
+    t.rt->frame(1.0 / 60);
+    t.rt->input().set_key(Key::F5, false);
+    t.rt->frame(1.0 / 60);
+    EXPECT_EQ(loads, 2);
+    EXPECT_NE(t.rt->find("Desk"), nullptr);
+    EXPECT_TRUE(t.logged("designer: " + file + ": Desk: size: unknown key 'size'"));
+    set_assets_dir("");
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace fl
