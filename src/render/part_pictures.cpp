@@ -174,7 +174,8 @@ void PartPictures::draw(Runtime& runtime, WorldRenderer& world) {
         sig.add(p->aspect);
         for (const auto& item : items_) {
             sig.add(item.mesh);
-            sig.add(item.model.m);
+            // Rounded: a part of a model on a turntable comes out a hair different each frame.
+            for (float v : item.model.m) sig.add(std::lround(v * 1e4f));
             sig.add(item.color);
             sig.add(item.texture);
             sig.add(item.uv);

@@ -20,8 +20,10 @@
 #include "garage/carcustems.hpp"
 #include "scenes/ad_placement.hpp"
 #include "scenes/analytics_bindings.hpp"
+#include "scenes/customiser_choices.hpp"
 #include "scenes/handed_setting.hpp"
 #include "scenes/handling_bars.hpp"
+#include "scenes/part_chooser_item.hpp"
 #include "scenes/press_message.hpp"
 #include "scenes/turntable.hpp"
 #include "scenes/ui_builder.hpp"
@@ -470,39 +472,45 @@ void build_garage(Runtime& rt, MenuScene& s) {
         close->add_listener("specbuy.hide", [specbuy] { specbuy->set_active(false); });
     }
 
+    // Each choice shows its part, price and owned mark (see CustomiserChoices).
     auto item = [&](GameObject* items, std::size_t i, std::size_t n, const std::string& label,
-                    const std::string& handler, std::function<void()> fn, Color color) {
-        const float w = 360.0f / static_cast<float>(n);
-        Button* b = button(
-            rt, items, label,
-            Place::anchored(0, 0.5f, w - 10, 70, 30 + w * (static_cast<float>(i) + 0.5f), 10),
-            label, handler, std::move(fn), color);
-        if (auto* t = b->object().get_in_children<Text>()) t->font_size = n >= 5 ? 14 : 18;
+                    const std::string& handler, std::function<void()> fn,
+                    PartChooserItem::Kind kind) {
+        const float w = 380.0f / static_cast<float>(n);
+        Button* b =
+            button(rt, items, label,
+                   Place::anchored(0, 0.5f, w - 8, 124, 20 + w * (static_cast<float>(i) + 0.5f), 4),
+                   "", handler, std::move(fn), kCard);
+        auto* choices = items->get<CustomiserChoices>();
+        if (!choices) (choices = items->add<CustomiserChoices>())->garage = g;
+        choices->add(PartChooserItem::build(rt, *b, kind), kind, static_cast<std::int32_t>(i),
+                     label);
         return b;
     };
     for (std::size_t i = 0; i < kPaints.size(); ++i) {
         int x = static_cast<int>(i);
-        Button* b = item(
-            colour.items, i, kPaints.size(), "", "ChooseColor(" + std::to_string(x) + ")",
-            [g, x] { g->ChooseColor(x); }, kPaints[i].second);
-        b->object().name = kPaints[i].first;
+        item(
+            colour.items, i, kPaints.size(), kPaints[i].first,
+            "ChooseColor(" + std::to_string(x) + ")", [g, x] { g->ChooseColor(x); },
+            PartChooserItem::Kind::Paint);
     }
     for (std::size_t i = 0; i < kRims.size(); ++i) {
         int x = static_cast<int>(i);
         item(
             rims.items, i, kRims.size(), kRims[i].first, "ChooseWheels(" + std::to_string(x) + ")",
-            [g, x] { g->ChooseWheels(x); }, kCard);
+            [g, x] { g->ChooseWheels(x); }, PartChooserItem::Kind::Rim);
     }
     for (int x = 0; x < 2; ++x) {
         item(
             decal.items, static_cast<std::size_t>(x), 2, x == 0 ? "STYLE A" : "STYLE B",
-            "ChooseDecal(" + std::to_string(x) + ")", [g, x] { g->ChooseDecal(x); }, kCard);
+            "ChooseDecal(" + std::to_string(x) + ")", [g, x] { g->ChooseDecal(x); },
+            PartChooserItem::Kind::Decal);
     }
     for (std::size_t i = 0; i < kSigns.size(); ++i) {
         int x = static_cast<int>(i);
         item(
             sign.items, i, kSigns.size(), kSigns[i].name, "ChooseSigns(" + std::to_string(x) + ")",
-            [g, x] { g->ChooseSigns(x); }, kCard);
+            [g, x] { g->ChooseSigns(x); }, PartChooserItem::Kind::Board);
     }
     const Place def = Place::anchored(0.5f, 0, 200, 52, 0, 40);
     button(rt, colour.panel, "Default", def, "DEFAULT", "SetDefaultColor",

@@ -1,9 +1,11 @@
 #include "scenes/part_chooser_item.hpp"
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/mesh_renderer.hpp"
 #include "engine/part_picture.hpp"
+#include "engine/rect_transform.hpp"
 #include "engine/runtime.hpp"
 #include "garage/float_text.hpp"
 #include "garage/vehicle_selection.hpp"
@@ -43,11 +45,15 @@ PartChooserItem PartChooserItem::build(Runtime& rt, Button& button, Kind kind) {
     item.kind_ = kind;
     GameObject* b = button.game_object();
     // Decals show the taxi's flank, so their picture is as wide as the choice allows.
-    const Vec2 size = kind == Kind::Decal ? Vec2{150, 62} : Vec2{62, 62};
+    const auto* rect = b->get<RectTransform>();
+    const float room = (rect ? rect->size_delta.x : 100) - 12;
+    const float side = std::min(62.0f, room);
+    const Vec2 size = kind == Kind::Decal ? Vec2{std::min(150.0f, room), side} : Vec2{side, side};
     const Place at{{0.5f, 1}, {0.5f, 1}, size, {0, -36}};
     if (kind == Kind::Paint) {
         // A rim round the swatch, so that white paint shows on the white card.
-        ui::image(rt, b, "Edge", Place{at.anchor_min, at.anchor_max, {64, 64}, at.offset},
+        ui::image(rt, b, "Edge",
+                  Place{at.anchor_min, at.anchor_max, {side + 2, side + 2}, at.offset},
                   Color::rgb(190, 194, 204), "circle")
             ->get<Image>()
             ->raycast_target = false;
@@ -165,6 +171,10 @@ void PartChooserItem::show(const VehicleSelection& vs, int taxi, std::size_t par
             owned = c.roofBoards[part].purchased;
             break;
     }
+    show_label(label, cost, owned);
+}
+
+void PartChooserItem::show_label(const std::string& label, float cost, bool owned) {
     set(name->text, upper(label));
     set(price->text, owned ? std::string("OWNED") : float_text(cost));
     set(price->color, owned ? Color::rgb(40, 140, 60) : kInk);

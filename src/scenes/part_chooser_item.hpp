@@ -1,8 +1,7 @@
 #pragma once
-// One choice of the showroom's part choosers, inside its button: a picture of the part on
+// One choice of a part chooser (the showroom's, the menu garage's), inside its button: a picture of the part on
 // top (a swatch of the paint; the taxi's own wheel, body or roof board wearing the part), its
-// name, then its price beside a coin or, once bought, a check and "OWNED". It follows the
-// taxi on show.
+// name, then its price beside a coin or, once bought, a check and "OWNED".
 #include <cstddef>
 #include <string>
 
@@ -26,6 +25,8 @@ class PartChooserItem {
 
     // Shows part `part` of the taxi at `taxi` of the showroom's catalogue.
     void show(const VehicleSelection& vs, int taxi, std::size_t part);
+    // The name, and the price beside a coin or "OWNED" beside a check.
+    void show_label(const std::string& label, float cost, bool owned);
 
     Text* name = nullptr;
     Text* price = nullptr;

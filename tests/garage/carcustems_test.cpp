@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/mesh_renderer.hpp"
+#include "engine/part_picture.hpp"
 #include "engine/text.hpp"
 #include "frontend/menu_fixture.hpp"
 
@@ -243,6 +244,49 @@ TEST_F(CustomiserTest, NothingIsChargedWhileNoCategoryIsOpen) {
     prefs().set_int("TotalCash", 5000);
     g().purchaseCar();
     EXPECT_EQ(pref("TotalCash"), 5000);
+}
+
+// Each choice shows its part on the car on show, with the table's price or the owned mark.
+TEST_F(CustomiserTest, ChoicesShowThePartOnTheCarOnShowWithItsPriceOrOwnedMark) {
+    const auto picture = [&](const std::string& handler) {
+        return button(handler)->object().find_child("Picture")->get<PartPicture>();
+    };
+    const auto price = [&](const std::string& handler) {
+        return button(handler)->object().find_child("Price")->get<Text>()->text;
+    };
+    go_to_car(2);
+    ASSERT_TRUE(press("rims"));
+    frames(1);
+    PartPicture* rim = picture("ChooseWheels(3)");
+    ASSERT_NE(rim, nullptr);
+    EXPECT_EQ(rim->subject.get(), car(2)->find_child("Wheel0"));
+    EXPECT_EQ(rim->with->main_texture, g()._wheelstextures[3]);
+    EXPECT_EQ(price("ChooseWheels(3)"), "2500");
+    prefs().set_int("TotalCash", 2500);
+    ASSERT_TRUE(press("ChooseWheels(3)"));
+    ASSERT_TRUE(press("carcustems.purchaseCar"));
+    frames(1);
+    EXPECT_EQ(price("ChooseWheels(3)"), "OWNED");
+
+    ASSERT_TRUE(press("closecoloer(3)"));
+    ASSERT_TRUE(press("decals"));
+    frames(1);
+    PartPicture* decal = picture("ChooseDecal(1)");
+    EXPECT_EQ(decal->subject.get(), car(2)->find_child("Body"));
+    EXPECT_EQ(decal->with, g().DecalTextures[5]) << "car 2's second decal";
+    EXPECT_EQ(price("ChooseDecal(1)"), "5000");
+    ASSERT_TRUE(press("closecoloer(3)"));
+    ASSERT_TRUE(press("signs"));
+    frames(1);
+    EXPECT_EQ(picture("ChooseSigns(2)")->subject.get(), car(2)->child(2));
+
+    // Another car: its own pictures, its own purchases.
+    ASSERT_TRUE(press("closecoloer(3)"));
+    go_to_car(3);
+    ASSERT_TRUE(press("rims"));
+    frames(1);
+    EXPECT_EQ(picture("ChooseWheels(3)")->subject.get(), car(3)->find_child("Wheel0"));
+    EXPECT_EQ(price("ChooseWheels(3)"), "2500");
 }
 
 }  // namespace

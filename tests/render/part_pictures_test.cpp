@@ -68,8 +68,10 @@ TEST_F(PartPicturesTest, DrawsTheSubjectInTheReplacementOnAClearSquareAndOnlyWhe
     const auto green = make_material("Green", Color::rgb(30, 200, 40));
     // A flat part far off in the world, not shown (like a roof board that is not fitted),
     // with a blue child that is shown and a white one that is not.
-    GameObject* part = t->create("Part");
-    part->local_position = {40, 3, -25};
+    GameObject* car = t->create("Car");
+    car->local_position = {40, 3, -25};
+    GameObject* part = t->create("Part", car);
+    part->local_position = {0, 1, 0.5f};
     part->set_active(false);
     box(part, {0, 0, 0}, {2, 0.3f, 1}, paint);
     box(part, {0, 0.3f, 0}, {0.6f, 0.3f, 0.6f}, make_material("Blue", Color::rgb(30, 40, 220)));
@@ -96,7 +98,11 @@ TEST_F(PartPicturesTest, DrawsTheSubjectInTheReplacementOnAClearSquareAndOnlyWhe
     const auto* corner = shot.pixel(112, 42);
     EXPECT_LT(corner[0] + corner[1] + corner[2], 30) << "the tile shows through the background";
 
-    frame();
+    // The car it belongs to turns on its turntable: the part itself looks the same.
+    for (int i = 1; i <= 3; ++i) {
+        car->local_rotation = Quat::euler(0, 37.3f * static_cast<float>(i), 0);
+        frame();
+    }
     EXPECT_EQ(pictures.drawn(), 1) << "nothing changed, nothing drawn";
     green->color = Color::rgb(240, 200, 20);
     shot = frame();

@@ -1,0 +1,112 @@
+#include "scenes/customiser_choices.hpp"
+
+#include "engine/image.hpp"
+#include "engine/mesh_renderer.hpp"
+#include "engine/part_picture.hpp"
+#include "engine/runtime.hpp"
+#include "frontend/mainmenu.hpp"
+#include "garage/carcustems.hpp"
+#include "state/pref_keys.hpp"
+
+namespace fl {
+
+namespace {
+
+GameObject* wearing(GameObject* o, const MaterialPtr& m) {
+    if (o == nullptr || !m) return nullptr;
+    if (auto* r = o->get<MeshRenderer>(); r != nullptr && r->shared_material() == m) return o;
+    for (GameObject* child : o->children())
+        if (GameObject* found = wearing(child, m)) return found;
+    return nullptr;
+}
+
+template <std::size_t N>
+float price_of(const std::array<std::int32_t, N>& table, std::int32_t i) {
+    return i >= 0 && static_cast<std::size_t>(i) < N ? static_cast<float>(table[i]) : 0.0f;
+}
+
+}  // namespace
+
+void CustomiserChoices::add(PartChooserItem item, PartChooserItem::Kind kind, std::int32_t index,
+                            std::string name) {
+    choices_.push_back({item, kind, index, std::move(name), nullptr});
+}
+
+void CustomiserChoices::bind(Choice& c, std::int32_t car) {
+    PartPicture* p = c.item.part_picture;
+    if (p == nullptr) return;
+    p->subject = nullptr;
+    p->replace = p->with = p->under = nullptr;
+    const carcustems& g = *garage;
+    const auto at = static_cast<std::size_t>(car);
+    GameObject* model = at < g.Cars.size() ? g.Cars[at] : nullptr;
+    if (model == nullptr) return;
+    switch (c.kind) {
+        case PartChooserItem::Kind::Paint:
+            break;
+        case PartChooserItem::Kind::Rim: {
+            GameObject* wheel = wearing(model, g.wheelsTexture);
+            const auto i = static_cast<std::size_t>(c.index);
+            if (wheel == nullptr || i >= g._wheelstextures.size()) break;
+            c.with = std::make_shared<Material>(*g.wheelsTexture);
+            c.with->main_texture = g._wheelstextures[i];
+            p->subject = wheel;
+            p->replace = g.wheelsTexture;
+            p->with = c.with;
+            break;
+        }
+        case PartChooserItem::Kind::Decal: {
+            // What a choice puts on the body: the decal material's texture and colour.
+            const MaterialPtr body = at < g.carMaterials.size() ? g.carMaterials[at] : nullptr;
+            const auto d = static_cast<std::size_t>(carcustems::decal_base(car) + c.index);
+            GameObject* shell = wearing(model, body);
+            if (shell == nullptr || d >= g.DecalTextures.size()) break;
+            p->subject = shell;
+            p->replace = body;
+            p->with = g.DecalTextures[d];
+            break;
+        }
+        case PartChooserItem::Kind::Board:
+            if (static_cast<std::size_t>(c.index) < model->child_count())
+                p->subject = model->child(static_cast<std::size_t>(c.index));
+            break;
+    }
+}
+
+void CustomiserChoices::update() {
+    if (garage == nullptr) return;
+    const std::int32_t car = mainmenu::ActiveCar;
+    const bool rebind = car != car_;
+    car_ = car;
+    auto& prefs = runtime().prefs();
+    const auto bought = [&](const std::string& key) { return prefs.get_int(key) == keys::kBought; };
+    for (Choice& c : choices_) {
+        if (rebind) bind(c, car);
+        const std::int32_t x = c.index;
+        switch (c.kind) {
+            case PartChooserItem::Kind::Paint: {
+                const auto i = static_cast<std::size_t>(x);
+                if (i < garage->colorsMaterial.size())
+                    c.item.picture->color = garage->colorsMaterial[i]->color;
+                c.item.show_label(c.name, price_of(carcustems::colorPrices, x),
+                                  x == 0 || bought(keys::mterial_key(car, x + 1)));
+                break;
+            }
+            case PartChooserItem::Kind::Rim:
+                c.item.show_label(c.name, price_of(carcustems::wheelPrices, x),
+                                  bought(keys::texture_key(car, x + 1)));
+                break;
+            case PartChooserItem::Kind::Decal:
+                c.item.show_label(
+                    c.name, price_of(carcustems::decalPrices, x),
+                    bought(keys::decals_key(car, carcustems::decal_base(car) + x + 1)));
+                break;
+            case PartChooserItem::Kind::Board:
+                c.item.show_label(c.name, price_of(carcustems::signPrices, x),
+                                  bought(keys::sign_key(car, x + 1)));
+                break;
+        }
+    }
+}
+
+}  // namespace fl
