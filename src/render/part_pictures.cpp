@@ -167,8 +167,13 @@ void PartPictures::draw(Runtime& runtime, WorldRenderer& world) {
             ++it;
         }
     }
-    for (PartPicture* p : runtime.find_components<PartPicture>()) {
-        if (!p->is_active_and_enabled() || !collect(*p, world)) continue;
+    for (PartPicture* p : PartPicture::shown()) {
+        if (&p->runtime() != &runtime || !p->is_active_and_enabled()) continue;
+        if (!collect(*p, world)) {
+            // Nothing to show (no subject now): no stale picture either.
+            if (auto it = slots_.find(p); it != slots_.end()) it->second.ready = false;
+            continue;
+        }
         Signature sig;
         sig.add(p->view);
         sig.add(p->aspect);
@@ -180,6 +185,7 @@ void PartPictures::draw(Runtime& runtime, WorldRenderer& world) {
             sig.add(item.texture);
             sig.add(item.uv);
             sig.add(item.tile);
+            sig.add(item.object_scale);
             sig.add(item.emission);
         }
         Slot& slot = slots_[p];
