@@ -375,8 +375,8 @@ void build_driving_hud(Build& b) {
     GameObject* root = hud->root = ui::group(rt, canvas, "Hud");
     root->set_active(false);
 
-    // Below the level and cash badges (150 units down, never more in these units) and above
-    // the wheel (300) even on the lowest canvas, 2400x1080's 644.
+    // Below the level and cash badges (150 units of their canvas from the top, never more
+    // than 150 of this one) and above the wheel (300) on the lowest canvas, 2400x1080's 644.
     GameObject* map = ui::group(rt, root, "Minimap", Place::anchored(0, 1, 170, 170, 105, -243));
     hud->map = map->add<MinimapView>();
 

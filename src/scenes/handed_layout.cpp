@@ -24,7 +24,8 @@ void HandedLayout::follow() {
 }
 
 void HandedLayout::follow_all(Runtime& rt) {
-    for (HandedLayout* l : rt.find_components<HandedLayout>()) l->follow();
+    // Hidden ones too: they come back on the side in effect.
+    for (HandedLayout* l : rt.find_components<HandedLayout>(true)) l->follow();
 }
 
 }  // namespace fl
