@@ -70,6 +70,9 @@ namespace scene_codec {
 // The shortest decimal that reads back as the same float, so files stay readable and exact.
 inline SceneJson number(float v) {
     if (!std::isfinite(v)) throw FieldError("a number that is not finite cannot be written");
+    // Whole numbers as integers ("760", not "760.0"); -0 keeps its sign, as the engine does.
+    if (v == std::floor(v) && std::fabs(v) < 1e7f && !(v == 0 && std::signbit(v)))
+        return static_cast<std::int64_t>(v);
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     *r.ptr = 0;

@@ -161,9 +161,12 @@ SceneJson vec(Vec3 v) {
 
 bool flat(const SceneJson& j) {
     if (j.is_array()) {
-        for (const auto& e : j)
-            if (e.is_structured()) return false;
-        return true;
+        bool scalars = true;
+        for (const auto& e : j) {
+            if (e.is_structured() && !flat(e)) return false;
+            scalars = scalars && !e.is_structured();
+        }
+        return scalars || j.dump().size() <= 60;
     }
     if (j.is_object()) {
         if (j.size() > 3) return false;

@@ -9,7 +9,6 @@
 #include "engine/runtime.hpp"
 #include "frontend/loading.hpp"
 #include "frontend/mainmenu.hpp"
-#include "frontend/splash.hpp"
 #include "level/game_manager.hpp"
 #include "scenes/ui_builder.hpp"
 
@@ -64,16 +63,6 @@ void make_analytics_service(Runtime& rt) {
     // The log's switch and file first, so the service's first lines find them.
     make_log_settings(rt);
     make_analytics_service_object(rt);
-}
-
-void bind_splash_analytics(Runtime& rt, Splash& splash) {
-    AnalyticsListener* l = make_listener(rt);
-    bind_panel(splash.PrivacypolicyBg, l,
-               FL_HANDLERS(UserConsent_Panel_Opened, UserConsent_Panel_Closed));
-    bind_button(splash.PrivacypolicyBg, "LoadScene", l, &AnalyticsListener::UserConsentYes_BtnClick,
-                "UserConsentYes_BtnClick");
-    bind_button(splash.PrivacypolicyBg, "GameQuit", l, &AnalyticsListener::UserConsentNo_BtnClick,
-                "UserConsentNo_BtnClick");
 }
 
 void bind_consent_analytics(Runtime& rt, Loading& loading) {

@@ -14,7 +14,6 @@
 #include "scenes/scene_files.hpp"
 #include "scenes/showroom_autoplay.hpp"
 #include "scenes/showroom_scene.hpp"
-#include "scenes/splash_scene.hpp"
 
 namespace fl {
 
@@ -36,7 +35,7 @@ void register_game_scenes(SceneManager& scenes) {
     auto add = [&scenes](const std::string& name, SceneBuilder code) {
         scenes.register_scene(name, SceneFiles::prefer_file(name, std::move(code)));
     };
-    add("Splash", build_splash_scene);
+    add("Splash", nullptr);
     add("mainmenu", build_mainmenu_scene);
     add("Gameplay", build_gameplay_scene);
     add("Consent", build_consent_scene);

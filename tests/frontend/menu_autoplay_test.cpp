@@ -55,7 +55,7 @@ BotRun run_bot(const fs::path& dir, int levels) {
     o.data_dir = dir.string();
     o.log_to_stderr = false;
     auto rt = std::make_unique<Runtime>(o);
-    rt->scenes().register_scene("Splash", build_splash_scene);
+    rt->scenes().register_scene("Splash", SceneFiles::prefer_file("Splash", nullptr));
     rt->scenes().register_scene("mainmenu", build_mainmenu_scene);
     rt->scenes().register_scene("Gameplay", [levels](SceneBuild& b) {
         b.step([&rt = b.runtime, levels] { rt.create("Level")->add<StoryStandIn>(levels); });

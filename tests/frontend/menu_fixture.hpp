@@ -16,7 +16,7 @@
 #include "garage/carcustems.hpp"
 #include "scenes/consent_scene.hpp"
 #include "scenes/mainmenu_scene.hpp"
-#include "scenes/splash_scene.hpp"
+#include "scenes/scene_files.hpp"
 #include "state/pref_keys.hpp"
 
 namespace fl::testing {
@@ -46,7 +46,7 @@ class MenuFixture : public ::testing::Test {
     // to be loadable.
     static std::unique_ptr<Runtime> make_runtime(RuntimeOptions o) {
         auto r = std::make_unique<Runtime>(std::move(o));
-        r->scenes().register_scene("Splash", build_splash_scene);
+        r->scenes().register_scene("Splash", SceneFiles::prefer_file("Splash", nullptr));
         r->scenes().register_scene("mainmenu", build_mainmenu_scene);
         r->scenes().register_scene("Gameplay", [](SceneBuild& b) {
             b.step([&rt = b.runtime] { rt.create("GameplayRoot"); });
