@@ -13,6 +13,10 @@ class Light : public Behaviour {
     bool shadows = true;
     float fog_density = 0.004f;
     Color fog_color = Color::rgb(170, 195, 220);
+    // An open sky behind the scene (fog colour at the horizon, `zenith` overhead, the sun
+    // along this light, clouds) in place of the cameras' plain background.
+    bool sky = false;
+    Color zenith = Color::rgb(64, 118, 200);
 };
 
 }  // namespace fl

@@ -11,6 +11,16 @@ namespace fl::render {
 
 namespace {
 
+// The colour of the air along a direction: the fog's colour, brighter toward the sun. The sky
+// meets the horizon in the same colour, so what the fog swallows melts into the sky.
+#define FL_HAZE                                                                            \
+    "uniform vec3 u_fog_color;\n"                                                          \
+    "uniform vec3 u_sun_glow;\n"                                                           \
+    "vec3 haze(vec3 d, vec3 sun) {\n"                                                      \
+    "    float s = max(dot(d, sun), 0.0);\n"                                               \
+    "    return u_fog_color + u_sun_glow * (0.28 * s * s * s * s + 0.5 * pow(s, 48.0));\n" \
+    "}\n"
+
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -60,7 +70,7 @@ void main() {
 }
 )";
 
-const char* kLitFragment = R"(
+const char* kLitFragment = FL_HAZE R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
@@ -73,7 +83,6 @@ uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 uniform vec3 u_sky;
 uniform vec3 u_ground;
-uniform vec3 u_fog_color;
 uniform float u_fog_density;
 uniform vec3 u_camera;
 uniform int u_shadows;
@@ -104,8 +113,48 @@ void main() {
     float dist = distance(v_world, u_camera);
     float fd = dist * u_fog_density;
     float fog = 1.0 - exp(-fd * fd);
-    rgb = mix(rgb, u_fog_color, fog * (1.0 - v_emission * 0.5));
+    rgb = mix(rgb, haze((v_world - u_camera) / max(dist, 0.001), -u_light_dir),
+              fog * (1.0 - v_emission * 0.5));
     o_color = vec4(rgb, base.a);
+}
+)";
+
+// Drawn behind everything at the far plane: only pixels nothing else covered pay for it.
+const char* kSkyVertex = R"(
+out vec2 v_ndc;
+void main() {
+    // One triangle over the whole screen.
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    v_ndc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = FL_HAZE R"(
+in vec2 v_ndc;
+uniform mat4 u_inverse_view_projection;
+uniform vec3 u_camera;
+uniform vec3 u_zenith;
+uniform vec3 u_sun;
+uniform vec3 u_sun_color;
+uniform float u_cloud_height;
+uniform sampler2D u_clouds;
+layout(location = 0) out vec4 o_color;
+void main() {
+    vec4 far = u_inverse_view_projection * vec4(v_ndc, 1.0, 1.0);
+    vec3 d = normalize(far.xyz / far.w - u_camera);
+    float up = max(d.y, 0.0);
+    vec3 rgb = mix(haze(d, u_sun), u_zenith, sqrt(up));
+    float s = dot(d, u_sun);
+    rgb = mix(rgb, u_sun_color, smoothstep(0.9994, 0.9997, s));
+    if (up > 0.02 && u_cloud_height > 0.0) {
+        // A layer of clouds high above, thinning out toward the horizon.
+        vec2 at = (u_camera.xz + d.xz * (u_cloud_height / up)) / 2400.0;
+        vec4 c = texture(u_clouds, at);
+        float lit = 0.82 + 0.18 * c.r + 0.25 * max(s, 0.0);
+        rgb = mix(rgb, vec3(lit), c.a * smoothstep(0.02, 0.25, up));
+    }
+    o_color = vec4(rgb, 1.0);
 }
 )";
 
@@ -132,6 +181,7 @@ void main() { o_color = vec4(1.0); }
 SceneRenderer::~SceneRenderer() {
     if (!gl.loaded()) return;
     if (instance_buffer_ != 0) gl.DeleteBuffers(1, &instance_buffer_);
+    if (sky_vertex_array_ != 0) gl.DeleteVertexArrays(1, &sky_vertex_array_);
     if (shadow_fbo_ != 0) gl.DeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_texture_ != 0) gl.DeleteTextures(1, &shadow_texture_);
 }
@@ -139,8 +189,10 @@ SceneRenderer::~SceneRenderer() {
 bool SceneRenderer::init(ShaderProgram::Dialect dialect, int shadow_map_size, std::string& error) {
     if (!lit_.build(kLitVertex, kLitFragment, dialect, error)) return false;
     if (!depth_.build(kDepthVertex, kDepthFragment, dialect, error)) return false;
+    if (!sky_.build(kSkyVertex, kSkyFragment, dialect, error)) return false;
     const std::uint8_t white[4] = {255, 255, 255, 255};
     white_.create(1, 1, 4, white, false, true);
+    gl.GenVertexArrays(1, &sky_vertex_array_);
     gl.GenBuffers(1, &instance_buffer_);
 
     shadow_size_ = shadow_map_size;
@@ -333,6 +385,7 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
     lit_.set("u_sky", lighting.sky);
     lit_.set("u_ground", lighting.ground);
     lit_.set("u_fog_color", lighting.fog_color);
+    lit_.set("u_sun_glow", lighting.color * (lighting.intensity * 0.5f));
     lit_.set("u_fog_density", lighting.fog_density);
     lit_.set("u_camera", view.position);
     lit_.set("u_shadows", shadows ? 1 : 0);
@@ -358,7 +411,11 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
                  item.uv_offset[1]);
     };
     draw_runs(items, same_draw, material);
+    // After the opaque parts, so the depth test leaves only the open sky to shade.
+    if (lighting.open_sky && view.clear_color) render_sky(view, view_projection, lighting);
     if (!transparent_.empty()) {
+        lit_.use();
+        bound = nullptr;
         gl.Enable(GL_BLEND);
         gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         gl.DepthMask(GL_FALSE);
@@ -369,6 +426,33 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
         gl.Disable(GL_BLEND);
     }
     gl.BindVertexArray(0);
+}
+
+void SceneRenderer::set_clouds(const std::uint8_t* rgba, int size) {
+    clouds_.create(size, size, 4, rgba, true, true, true);
+}
+
+void SceneRenderer::render_sky(const View& view, const Mat4& view_projection,
+                               const Lighting& lighting) {
+    sky_.use();
+    sky_.set("u_inverse_view_projection", view_projection.inverse());
+    sky_.set("u_camera", view.position);
+    sky_.set("u_zenith", lighting.zenith);
+    sky_.set("u_fog_color", lighting.fog_color);
+    sky_.set("u_sun_glow", lighting.color * (lighting.intensity * 0.5f));
+    sky_.set("u_sun", lighting.direction.normalized() * -1.0f);
+    sky_.set("u_sun_color", Vec3{1.0f, 0.98f, 0.9f});
+    // No cloud picture yet: a clear sky.
+    sky_.set("u_cloud_height", clouds_.id() != 0 ? 500.0f : -1.0f);
+    sky_.set("u_clouds", 2);
+    (clouds_.id() != 0 ? clouds_ : white_).bind(2);
+    gl.ActiveTexture(GL_TEXTURE0);
+    // Depth untouched: the far plane is where the cleared depth already is.
+    gl.DepthMask(GL_FALSE);
+    gl.BindVertexArray(sky_vertex_array_);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    ++draw_calls_;
+    gl.DepthMask(GL_TRUE);
 }
 
 bool SceneRenderer::same_draw(const Item& a, const Item& b) {

@@ -53,6 +53,10 @@ class SceneRenderer {
         float fog_density = 0.004f;  // squared-exponential fog per metre
         bool shadows = true;
         float shadow_range = 40;  // half-size of the square the shadow map covers
+        // A sky behind everything instead of the camera's plain clear colour: a gradient
+        // from the fog's colour at the horizon to `zenith`, the sun and a few clouds.
+        bool open_sky = false;
+        Vec3 zenith{0.25f, 0.45f, 0.8f};
     };
 
     SceneRenderer() = default;
@@ -64,8 +68,12 @@ class SceneRenderer {
     void render(const View& view, const Lighting& lighting, const std::vector<Item>& items);
 
     int draw_calls() const { return draw_calls_; }
+    /// The sky's cloud layer: a square tileable RGBA picture, coverage in alpha.
+    void set_clouds(const std::uint8_t* rgba, int size);
+    bool has_clouds() const { return clouds_.id() != 0; }
 
   private:
+    void render_sky(const View& view, const Mat4& view_projection, const Lighting& lighting);
     void render_shadow_map(const View& view, const Lighting& lighting,
                            const std::vector<Item>& items);
     bool visible(const Mat4& view_projection, const Item& item) const;
@@ -92,7 +100,10 @@ class SceneRenderer {
 
     ShaderProgram lit_;
     ShaderProgram depth_;
+    ShaderProgram sky_;
     Texture white_;
+    Texture clouds_;
+    std::uint32_t sky_vertex_array_ = 0;
     std::uint32_t shadow_fbo_ = 0, shadow_texture_ = 0;
     int shadow_size_ = 0;
     Mat4 light_matrix_;

@@ -427,6 +427,16 @@ std::vector<std::uint8_t> TextureLibrary::paint_material(const std::string& name
     }
     mapping = Mapping::MeshUv;
     tile = 1;
+    if (name == "clouds") {
+        // Scattered fair-weather clouds: coverage in alpha, a little shading in the colour.
+        alpha = true;
+        return paint(size, [&](float u, float v) {
+            float n = noise(u, v, 4, 51) * 0.55f + fbm(u, v, 53) * 0.45f;
+            float a = std::clamp((n - 0.56f) / 0.16f, 0.0f, 1.0f);
+            float shade = std::clamp(0.5f + (noise(u, v, 16, 57) - 0.5f) + a * 0.3f, 0.0f, 1.0f);
+            return std::array<float, 4>{shade, shade, shade, a * a * (3 - 2 * a) * 0.92f};
+        });
+    }
     if (name == "marker") {
         alpha = true;
         return paint(size, [](float u, float v) {

@@ -60,6 +60,8 @@ SceneRenderer::Lighting WorldRenderer::lighting(Runtime& runtime) const {
     l.fog_color = {light->fog_color.r, light->fog_color.g, light->fog_color.b};
     l.fog_density = light->fog_density;
     l.shadows = light->shadows;
+    l.open_sky = light->sky;
+    l.zenith = {light->zenith.r, light->zenith.g, light->zenith.b};
     return l;
 }
 
@@ -148,6 +150,15 @@ int WorldRenderer::draw(Runtime& runtime, int width, int height) {
     }
     collect(runtime);
     SceneRenderer::Lighting light = lighting(runtime);
+    if (light.open_sky && !scene_.has_clouds()) {
+        // Painted on the first sky, so scenes without one never pay for it.
+        int size = 0;
+        TextureLibrary::Mapping mapping{};
+        float tile = 0;
+        bool alpha = false;
+        auto px = TextureLibrary::paint_material("clouds", size, mapping, tile, alpha);
+        if (!px.empty()) scene_.set_clouds(px.data(), size);
+    }
     for (std::size_t i = 0; i < cameras.size(); ++i) {
         SceneRenderer::View view = camera_view(*cameras[i], width, height);
         // The lowest camera always starts from a clean frame.

@@ -261,7 +261,9 @@ void coins_along(Build& b, GameObject* parent, const CityLayout::Level& L) {
 void build_shared(Build& b) {
     Runtime& rt = b.rt;
     GameObject* sun = CityProps::group(rt, nullptr, "Sun", {0, 100, 0}, Quat::euler(50, -35, 0));
-    sun->add<Light>()->intensity = 1.1f;
+    auto* daylight = sun->add<Light>();
+    daylight->intensity = 1.1f;
+    daylight->sky = true;
 
     GameObject* gmo = rt.create("GameManager");
     GameManager* gm = gmo->add<GameManager>();
