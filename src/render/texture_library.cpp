@@ -420,6 +420,75 @@ std::vector<std::uint8_t> TextureLibrary::paint_material(const std::string& name
             return solid(wall, 0.9f + 0.1f * n);
         });
     }
+    if (name == "facade_glass" || name == "facade_flats" || name == "facade_brick" ||
+        name == "facade_stone") {
+        // Other faces of the street, at the same scale as "building" (two storeys by two
+        // bays per tile, v top-down) so they can stand side by side.
+        tile = 6;
+        const char style = name[7];
+        return paint(size, [style](float u, float v) {
+            const float fu = std::fmod(u * 2, 1.0f), fv = std::fmod(v * 2, 1.0f);
+            const int bay = static_cast<int>(u * 2), floor = static_cast<int>(v * 2);
+            const float n = fbm(u, v, 61);
+            auto pane = [&](float top, float bottom, float lit_chance) {
+                float sky = 0.3f + 0.4f * (1 - (fv - top) / (bottom - top));
+                float lit = hash(bay, floor, 67) > lit_chance ? 0.22f : 0.0f;
+                return std::array<float, 4>{0.15f + sky * 0.28f + lit, 0.21f + sky * 0.34f + lit,
+                                            0.3f + sky * 0.45f + lit * 0.4f, 1};
+            };
+            if (style == 'g') {
+                // Curtain wall: tinted glass between thin mullions, a dark band at each floor.
+                if (fv > 0.86f) return std::array<float, 4>{0.22f, 0.25f, 0.28f, 1};
+                if (std::fmod(u * 8, 1.0f) < 0.06f)
+                    return std::array<float, 4>{0.5f, 0.53f, 0.56f, 1};
+                float sky = 0.35f + 0.45f * (1 - fv / 0.86f) + 0.1f * n;
+                return std::array<float, 4>{0.2f + sky * 0.25f, 0.32f + sky * 0.3f,
+                                            0.38f + sky * 0.38f, 1};
+            }
+            if (style == 'f') {
+                // Flats: wide windows over a balcony slab with a railing.
+                if (fv > 0.7f && fv < 0.76f && fu > 0.06f && fu < 0.94f)
+                    return std::array<float, 4>{0.62f, 0.6f, 0.58f, 1};
+                if (fv >= 0.76f && fv < 0.9f && fu > 0.06f && fu < 0.94f) {
+                    bool rail = std::fmod(u * 40, 1.0f) < 0.25f || fv < 0.78f;
+                    if (rail) return std::array<float, 4>{0.35f, 0.36f, 0.38f, 1};
+                }
+                if (fu > 0.12f && fu < 0.88f && fv > 0.18f && fv < 0.7f)
+                    return pane(0.18f, 0.7f, 0.75f);
+                float w = 0.9f + 0.1f * n;
+                return std::array<float, 4>{0.9f * w, 0.88f * w, 0.82f * w, 1};
+            }
+            if (style == 'b') {
+                // Brick with white-framed sash windows.
+                bool frame = fu > 0.25f && fu < 0.75f && fv > 0.16f && fv < 0.8f;
+                if (frame && fu > 0.28f && fu < 0.72f && fv > 0.19f && fv < 0.77f) {
+                    if (std::fabs(fv - 0.48f) < 0.015f || std::fabs(fu - 0.5f) < 0.012f)
+                        return std::array<float, 4>{0.92f, 0.92f, 0.9f, 1};
+                    return pane(0.19f, 0.77f, 0.8f);
+                }
+                if (frame || (fv >= 0.8f && fv < 0.85f && fu > 0.22f && fu < 0.78f))
+                    return std::array<float, 4>{0.9f, 0.9f, 0.87f, 1};
+                int row = static_cast<int>(v * 24);
+                float shift = (row % 2) * 0.5f;
+                float bu = std::fmod(u * 12 + shift, 1.0f), bv = std::fmod(v * 24, 1.0f);
+                if (bu < 0.08f || bv < 0.14f) return std::array<float, 4>{0.7f, 0.68f, 0.64f, 1};
+                float tone = 0.82f + 0.22f * hash(static_cast<int>(u * 12 + shift), row, 71);
+                return std::array<float, 4>{0.56f * tone, 0.28f * tone, 0.2f * tone, 1};
+            }
+            // Stone: tall windows, a cornice under each floor, rusticated ground courses.
+            if (fv > 0.9f) {
+                float shade = fv > 0.95f ? 0.72f : 0.95f;
+                return std::array<float, 4>{0.86f * shade, 0.8f * shade, 0.68f * shade, 1};
+            }
+            if (fu > 0.3f && fu < 0.7f && fv > 0.12f && fv < 0.82f) {
+                // A rounded head on each window.
+                float dx = (fu - 0.5f) / 0.2f, dy = (fv - 0.22f) / 0.1f;
+                if (fv > 0.22f || dx * dx + dy * dy < 1) return pane(0.12f, 0.82f, 0.85f);
+            }
+            float w = 0.88f + 0.12f * n - (std::fmod(v * 16, 1.0f) < 0.05f ? 0.06f : 0.0f);
+            return std::array<float, 4>{0.88f * w, 0.82f * w, 0.7f * w, 1};
+        });
+    }
     if (name == "roof") {
         return paint(size, [&](float u, float v) {
             return solid({0.38f, 0.37f, 0.36f}, 0.85f + 0.25f * fbm(u, v, 43));

@@ -18,12 +18,14 @@ namespace fl::render {
 ///   "checker" [tiled by metres, in the object's own axes];
 ///   "road" (two lanes, dashed centre line, solid edges), "crosswalk" [stretched across the
 ///   object's x, repeating along its z];
-///   "building", "windows", "shop" (facades with a window grid), "roof" [tiled by metres];
+///   "building", "windows", "shop" (facades with a window grid), "facade_glass",
+///   "facade_flats", "facade_brick", "facade_stone" (other facades, same 6 m tile), "roof"
+///   [tiled by metres];
 ///   "marker" (glowing ring), "coin", "taxi_sign", "glass", "gradient", wheel faces "rim_steel",
 ///   "rim_spokes", "rim_chrome", "rim_gold", "rim_sport", "rim_sport_black", "rim_gold_spoke"
 ///   (for a cylinder's caps), see-through decals "decal_stripes", "decal_band", "decal_dots",
 ///   "decal_flames", "decal_stars", whole liveries "decal_checker", "decal_flame" [the mesh's
-///   own uv].
+///   own uv]; "clouds" (the sky's see-through cloud layer).
 /// Sprites (white on transparent, tinted by the image colour): "circle", "ring", "rounded",
 ///   "arrow_left", "arrow_right", "arrow_up", "arrow_down", "steering_wheel", "pedal",
 ///   "pause", "play", "home", "restart", "next", "settings", "music", "sound", "coin", "star",

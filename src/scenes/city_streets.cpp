@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -23,13 +24,59 @@ float yaw_of(Vec3 d) {
     return std::atan2(d.x, d.z) * kRad2Deg;
 }
 
-MaterialPtr building_material(int i) {
+std::uint32_t mix(std::uint32_t h) {
+    h = (h ^ (h >> 16)) * 0x45d9f3bu;
+    h = (h ^ (h >> 16)) * 0x45d9f3bu;
+    return h ^ (h >> 16);
+}
+
+// A facade for each building: tall ones lean to glass and stone, low ones to brick and
+// flats, so neighbouring streets look different.
+MaterialPtr building_material(int i, float height) {
     static const Color kTones[] = {Color::rgb(214, 204, 188), Color::rgb(178, 190, 204),
                                    Color::rgb(220, 184, 150), Color::rgb(196, 170, 160),
                                    Color::rgb(160, 176, 170), Color::rgb(232, 222, 200)};
-    const int k = i % 6;
-    return CityProps::material("building" + std::to_string(k), kTones[k],
-                               (i % 4 == 3) ? "brick" : "building");
+    static const char* kTall[] = {"facade_glass", "facade_stone", "building", "facade_glass"};
+    static const char* kLow[] = {"facade_brick", "facade_flats", "building", "facade_stone"};
+    const std::uint32_t h = mix(static_cast<std::uint32_t>(i) * 2654435761u + 7);
+    const std::string facade = (height >= 16 ? kTall : kLow)[h % 4];
+    // Glass and brick carry their own colour; the painted walls take a tone.
+    const bool tinted = facade != "facade_glass" && facade != "facade_brick";
+    const int k = static_cast<int>((h >> 8) % 6);
+    return CityProps::material(facade + (tinted ? std::to_string(k) : ""),
+                               tinted ? kTones[k] : Color::white(), facade);
+}
+
+// What stands on a flat roof: a stair hut, plant boxes, a water tank, now and then a mast.
+// Looks only, with no collider and far above any car.
+void roof_details(Runtime& rt, GameObject* building, Vec3 size, int i) {
+    static const MaterialPtr kHut = CityProps::material("roof_hut", Color::rgb(150, 146, 140));
+    static const MaterialPtr kPlant = CityProps::material("roof_plant", Color::rgb(190, 192, 196));
+    static const MaterialPtr kTank = CityProps::material("roof_tank", Color::rgb(120, 96, 80));
+    static const MaterialPtr kMast = CityProps::material("roof_mast", Color::rgb(70, 70, 74));
+    const std::uint32_t h = mix(static_cast<std::uint32_t>(i) * 40503u + 11);
+    auto unit = [&](int shift) { return static_cast<float>((h >> shift) & 0xFF) / 255.0f; };
+    // Children of the building: offsets and sizes in its unit box, given in metres here.
+    const Vec3 inv{1 / size.x, 1 / size.y, 1 / size.z};
+    auto at = [&](float x, float y, float z) {
+        return Vec3{x * inv.x, 0.5f + y * inv.y, z * inv.z};
+    };
+    auto sized = [&](float x, float y, float z) { return Vec3{x * inv.x, y * inv.y, z * inv.z}; };
+    const float hx = size.x * 0.5f - 4, hz = size.z * 0.5f - 4;
+    const float sx = (unit(0) - 0.5f) * hx, sz = (unit(8) - 0.5f) * hz;
+    CityProps::prop(rt, building, "Hut", MeshShape::Box, at(sx, 1.4f, sz), sized(4, 2.8f, 3.5f),
+                    kHut);
+    for (int k = 0; k < 2; ++k) {
+        const float px = (k == 0 ? -0.6f : 0.55f) * hx, pz = (unit(16 + 4 * k) - 0.5f) * hz;
+        CityProps::prop(rt, building, "Plant", MeshShape::Box, at(px, 0.6f, pz),
+                        sized(2.2f, 1.2f, 1.6f), kPlant);
+    }
+    if ((h & 3u) != 0)
+        CityProps::prop(rt, building, "Tank", MeshShape::Cylinder, at(-sx, 2.2f, -sz),
+                        sized(2.6f, 1.6f, 2.6f), kTank);
+    if (size.y >= 18 && ((h >> 3) & 1u) != 0)
+        CityProps::prop(rt, building, "Mast", MeshShape::Cylinder, at(sx, 6.8f, sz),
+                        sized(0.25f, 4, 0.25f), kMast);
 }
 
 }  // namespace
@@ -112,10 +159,12 @@ GameObject* CityStreets::build(Runtime& rt, const CityLayout& city) {
         Vec3 p = v3(b.position);
         Vec3 s = v3(b.size);
         GameObject* o = CityProps::prop(rt, blocks, "Building" + std::to_string(i), MeshShape::Box,
-                                        p + Vec3{0, s.y * 0.5f, 0}, s, building_material(i),
+                                        p + Vec3{0, s.y * 0.5f, 0}, s, building_material(i, s.y),
                                         {0, b.yaw * kRad2Deg, 0});
         CityProps::prop(rt, o, "Roof", MeshShape::Box, {0, 0.5f, 0}, {1.02f, 0.02f / s.y, 1.02f},
                         roof);
+        // Only a window shows them; a run without one skips their objects.
+        if (!rt.headless()) roof_details(rt, o, s, i);
         ++i;
     }
     auto trunk = CityProps::material("trunk", Color::rgb(110, 80, 50), "wood");
