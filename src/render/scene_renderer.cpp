@@ -86,16 +86,27 @@ uniform vec3 u_ground;
 uniform float u_fog_density;
 uniform vec3 u_camera;
 uniform int u_shadows;
+uniform vec3 u_shadow;  // 1 / map size, depth units per metre, metres per texel
 layout(location = 0) out vec4 o_color;
 
 float shadow_factor(vec3 n) {
     if (u_shadows == 0) return 1.0;
     vec3 p = v_light_space.xyz / v_light_space.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, -u_light_dir)));
-    // One linear-filtered comparison (the driver blends four depth tests): every further tap
-    // costs the software rasteriser about a fifth of its frame.
-    return texture(u_shadow_map, vec3(p.xy, p.z - bias));
+    vec2 edges = min(p.xy, 1.0 - p.xy);
+    float inside = min(edges.x, edges.y);
+    if (inside <= 0.0 || p.z >= 1.0) return 1.0;
+    // Bias in metres (a texel and more on slanted faces), turned into depth units.
+    float slant = 1.0 - abs(dot(n, -u_light_dir));
+    float d = p.z - (u_shadow.z * (1.0 + 2.5 * slant) + 0.02) * u_shadow.y;
+    // Four linear-filtered comparisons (the sampler blends four depth tests each) half a
+    // texel apart: a smooth edge from four taps, where a plain 3x3 kernel needs nine.
+    float o = 0.5 * u_shadow.x;
+    float lit = texture(u_shadow_map, vec3(p.x - o, p.y - o, d)) +
+                texture(u_shadow_map, vec3(p.x + o, p.y - o, d)) +
+                texture(u_shadow_map, vec3(p.x - o, p.y + o, d)) +
+                texture(u_shadow_map, vec3(p.x + o, p.y + o, d));
+    // Faded out toward the map's edges, so no line shows where the shadows stop.
+    return mix(1.0, lit * 0.25, smoothstep(0.0, 0.08, inside));
 }
 
 void main() {
@@ -175,6 +186,13 @@ const char* kDepthFragment = R"(
 layout(location = 0) out vec4 o_color;
 void main() { o_color = vec4(1.0); }
 )";
+
+// A point through a projective matrix, divided by its w.
+Vec3 unproject(const Mat4& m, Vec3 p) {
+    const Vec3 q = m.transform_point(p);
+    const float w = m.at(3, 0) * p.x + m.at(3, 1) * p.y + m.at(3, 2) * p.z + m.at(3, 3);
+    return q * (1.0f / w);
+}
 
 }  // namespace
 
@@ -262,24 +280,52 @@ bool SceneRenderer::flat(const Item& item) {
 
 void SceneRenderer::render_shadow_map(const View& view, const Lighting& lighting,
                                       const std::vector<Item>& items) {
-    // Centre the covered square a little ahead of the camera, snapped to texels so the
-    // shadows do not shimmer as the camera moves.
-    Mat4 inv_view = view.view.inverse();
-    Vec3 forward = inv_view.transform_direction({0, 0, -1});
-    forward.y = 0;
-    forward = forward.normalized();
-    float range = lighting.shadow_range;
-    Vec3 focus = view.position + forward * (range * 0.6f);
-    focus.y = 0;
-    Vec3 dir = lighting.direction.normalized();
-    Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
-    Mat4 light_view = Mat4::look_at(focus - dir * 150.0f, focus, up);
-    float texel = 2 * range / static_cast<float>(shadow_size_);
-    Vec3 origin = light_view.transform_point({0, 0, 0});
-    float sx = std::fmod(origin.x, texel), sy = std::fmod(origin.y, texel);
-    Mat4 snap = Mat4::translation({-sx, -sy, 0});
-    Mat4 light_proj = Mat4::ortho(-range, range, -range, range, 1.0f, 400.0f);
-    light_matrix_ = light_proj * snap * light_view;
+    // The map covers what the camera sees up to the shadow distance, in a frame turned with
+    // the camera's heading so the covered rectangle stays about the same size: its texels
+    // go where the picture is, not behind the camera. Its edges snap to whole texels, so
+    // shadows keep still while the camera only moves.
+    const Vec3 dir = lighting.direction.normalized();
+    const Mat4 inv_view = view.view.inverse();
+    Vec3 heading = inv_view.transform_direction({0, 0, -1});
+    heading = heading - dir * heading.dot(dir);
+    if (heading.length() < 1e-3f)
+        heading = std::fabs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    const Mat4 light_view = Mat4::look_at({0, 0, 0}, dir, heading.normalized());
+
+    const Mat4 inv_vp = (view.projection * view.view).inverse();
+    const float distance = lighting.shadow_distance;
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < 4; ++i) {
+        const float x = (i & 1) ? 1.0f : -1.0f, y = (i & 2) ? 1.0f : -1.0f;
+        const Vec3 near_p = unproject(inv_vp, {x, y, -1});
+        const Vec3 far_p = unproject(inv_vp, {x, y, 1});
+        Vec3 ray = far_p - near_p;
+        const float depth = -(view.view.transform_point(far_p)).z;
+        float t = depth > 0 ? std::min(1.0f, distance / depth) : 1.0f;
+        // Nothing below the street casts or catches a shadow.
+        if (ray.y < 0 && near_p.y + ray.y * t < -0.5f) t = (-0.5f - near_p.y) / ray.y;
+        for (Vec3 p : {near_p, near_p + ray * std::max(t, 0.0f)}) {
+            const Vec3 q = light_view.transform_point(p);
+            const float c[3] = {q.x, q.y, q.z};
+            for (int k = 0; k < 3; ++k)
+                lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
+        }
+    }
+    // Whole metres of size (so the texel size holds still) and texel-snapped edges.
+    const float margin = 2;
+    const float width = std::ceil(hi[0] - lo[0] + 2 * margin);
+    const float height = std::ceil(hi[1] - lo[1] + 2 * margin);
+    const float tx = width / static_cast<float>(shadow_size_);
+    const float ty = height / static_cast<float>(shadow_size_);
+    const float left = std::floor((lo[0] - margin) / tx) * tx;
+    const float bottom = std::floor((lo[1] - margin) / ty) * ty;
+    // Casters up to a tall building's shadow length toward the sun still count.
+    shadow_depth_near_ = -hi[2] - 120;
+    shadow_depth_far_ = -lo[2] + 5;
+    const Mat4 light_proj = Mat4::ortho(left, left + width, bottom, bottom + height,
+                                        shadow_depth_near_, shadow_depth_far_);
+    light_matrix_ = light_proj * light_view;
+    shadow_texel_ = std::max(tx, ty);
 
     gl.BindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     gl.Viewport(0, 0, shadow_size_, shadow_size_);
@@ -389,6 +435,8 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
     lit_.set("u_fog_density", lighting.fog_density);
     lit_.set("u_camera", view.position);
     lit_.set("u_shadows", shadows ? 1 : 0);
+    lit_.set("u_shadow", Vec3{1.0f / static_cast<float>(std::max(shadow_size_, 1)),
+                              1.0f / (shadow_depth_far_ - shadow_depth_near_), shadow_texel_});
     lit_.set("u_texture", 0);
     lit_.set("u_shadow_map", 1);
     gl.ActiveTexture(GL_TEXTURE1);

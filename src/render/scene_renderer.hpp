@@ -52,7 +52,7 @@ class SceneRenderer {
         Vec3 fog_color{0.62f, 0.74f, 0.88f};
         float fog_density = 0.004f;  // squared-exponential fog per metre
         bool shadows = true;
-        float shadow_range = 40;  // half-size of the square the shadow map covers
+        float shadow_distance = 50;  // how far from the camera shadows reach (metres)
         // A sky behind everything instead of the camera's plain clear colour: a gradient
         // from the fog's colour at the horizon to `zenith`, the sun and a few clouds.
         bool open_sky = false;
@@ -107,6 +107,7 @@ class SceneRenderer {
     std::uint32_t shadow_fbo_ = 0, shadow_texture_ = 0;
     int shadow_size_ = 0;
     Mat4 light_matrix_;
+    float shadow_depth_near_ = 0, shadow_depth_far_ = 1, shadow_texel_ = 0.05f;
     int draw_calls_ = 0;
     std::uint32_t instance_buffer_ = 0;
     std::vector<std::size_t> opaque_, transparent_, order_;

@@ -143,7 +143,7 @@ WindowBackend::Status WindowBackend::open(const WindowOptions& options, std::str
     }
     s.window.drawable_size(s.width, s.height);
     auto dialect = s.window.es() ? ShaderProgram::Dialect::Es : ShaderProgram::Dialect::Desktop;
-    if (!s.world.init(dialect, 1024, error) || !s.ui.init(dialect, error) ||
+    if (!s.world.init(dialect, 2048, error) || !s.ui.init(dialect, error) ||
         !s.ads.init(dialect, error)) {
         s.window.close();
         return Status::Failed;
