@@ -18,7 +18,8 @@ namespace {
     "uniform vec3 u_sun_glow;\n"                                                           \
     "vec3 haze(vec3 d, vec3 sun) {\n"                                                      \
     "    float s = max(dot(d, sun), 0.0);\n"                                               \
-    "    return u_fog_color + u_sun_glow * (0.28 * s * s * s * s + 0.5 * pow(s, 48.0));\n" \
+    "    s *= s;\n"                                                                \
+    "    return u_fog_color + u_sun_glow * (0.3 * s * s);\n"                          \
     "}\n"
 
 const char* kLitVertex = R"(
@@ -132,18 +133,21 @@ void main() {
 
 // Drawn behind everything at the far plane: only pixels nothing else covered pay for it.
 const char* kSkyVertex = R"(
-out vec2 v_ndc;
+uniform mat4 u_inverse_view_projection;
+uniform vec3 u_camera;
+out vec3 v_ray;
 void main() {
-    // One triangle over the whole screen.
+    // One triangle over the whole screen. The ray to the far plane is affine across it, so
+    // it is made here and only normalised per pixel.
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    v_ndc = p;
+    vec4 far = u_inverse_view_projection * vec4(p, 1.0, 1.0);
+    v_ray = far.xyz / far.w - u_camera;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = FL_HAZE R"(
-in vec2 v_ndc;
-uniform mat4 u_inverse_view_projection;
+in vec3 v_ray;
 uniform vec3 u_camera;
 uniform vec3 u_zenith;
 uniform vec3 u_sun;
@@ -152,11 +156,17 @@ uniform float u_cloud_height;
 uniform sampler2D u_clouds;
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec4 far = u_inverse_view_projection * vec4(v_ndc, 1.0, 1.0);
-    vec3 d = normalize(far.xyz / far.w - u_camera);
+    vec3 d = normalize(v_ray);
     float up = max(d.y, 0.0);
-    vec3 rgb = mix(haze(d, u_sun), u_zenith, sqrt(up));
     float s = dot(d, u_sun);
+    vec3 rgb = mix(haze(d, u_sun), u_zenith, sqrt(up));
+    // The sun: a disc in a tight halo.
+    float halo = max(s, 0.0);
+    halo *= halo;
+    halo *= halo;
+    halo *= halo;
+    halo *= halo;
+    rgb += u_sun_glow * (0.5 * halo * halo);
     rgb = mix(rgb, u_sun_color, smoothstep(0.9994, 0.9997, s));
     if (up > 0.02 && u_cloud_height > 0.0) {
         // A layer of clouds high above, thinning out toward the horizon.

@@ -12,8 +12,9 @@ namespace fl::render {
 
 namespace {
 
-// Blocks of this size (metres) keep the merged meshes small enough to be culled.
-constexpr float kBlock = 300;
+// Blocks of this size (metres) hold a whole district each: every look of it is one draw,
+// and the few vertices of a block cost the rasteriser far less than a draw call.
+constexpr float kBlock = 600;
 
 using Item = SceneRenderer::Item;
 

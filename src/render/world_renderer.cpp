@@ -5,8 +5,10 @@
 #include "engine/camera.hpp"
 #include "engine/light.hpp"
 #include "engine/mesh_renderer.hpp"
+#include "engine/outskirts.hpp"
 #include "engine/runtime.hpp"
 #include "render/gl_functions.hpp"
+#include "render/outskirts_builder.hpp"
 
 namespace fl::render {
 
@@ -127,10 +129,30 @@ void WorldRenderer::collect(Runtime& runtime) {
         }
         batch_.build(parts);
         batched_ = statics_;
+        build_outskirts(runtime);
         std::fprintf(stderr, "batch: %zu statics, %zu merged, %zu items\n", statics_.size(),
                      batch_.merged_parts(), batch_.items().size());
     }
     items_.insert(items_.end(), batch_.items().begin(), batch_.items().end());
+    items_.insert(items_.end(), outskirts_.begin(), outskirts_.end());
+}
+
+void WorldRenderer::build_outskirts(Runtime& runtime) {
+    outskirts_.clear();
+    outskirts_meshes_.clear();
+    for (Outskirts* o : runtime.find_components<Outskirts>()) {
+        if (!o->enabled()) continue;
+        for (auto& layer : OutskirtsBuilder::build(*o)) {
+            outskirts_meshes_.push_back(std::make_unique<GpuMesh>(layer.mesh));
+            SceneRenderer::Item item;
+            item.mesh = outskirts_meshes_.back().get();
+            if (const auto* tex = textures_.material_texture(layer.texture))
+                item.texture = &tex->texture;
+            // Far beyond the shadows' reach.
+            item.cast_shadow = false;
+            outskirts_.push_back(item);
+        }
+    }
 }
 
 int WorldRenderer::draw(Runtime& runtime, int width, int height) {

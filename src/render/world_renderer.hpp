@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,12 @@ class WorldRenderer {
     MeshCache meshes_;
     TextureLibrary textures_;
     std::vector<SceneRenderer::Item> items_;
+    void build_outskirts(Runtime& runtime);
+
     StaticBatch batch_;
+    // The city beyond its streets, made when a scene with outskirts appears.
+    std::vector<std::unique_ptr<GpuMesh>> outskirts_meshes_;
+    std::vector<SceneRenderer::Item> outskirts_;
     std::vector<MeshRenderer*> statics_, batched_;
     int frames_ = 0;
 };

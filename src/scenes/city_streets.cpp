@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "engine/outskirts.hpp"
 #include "engine/runtime.hpp"
 #include "roads/city_colliders.hpp"
 #include "scenes/city_landmark.hpp"
@@ -23,6 +24,9 @@ Vec3 v3(const btVector3& v) {
 float yaw_of(Vec3 d) {
     return std::atan2(d.x, d.z) * kRad2Deg;
 }
+
+// How far beyond the streets the ground still carries a car.
+constexpr float kDrivableMargin = 100;
 
 std::uint32_t mix(std::uint32_t h) {
     h = (h ^ (h >> 16)) * 0x45d9f3bu;
@@ -96,9 +100,16 @@ GameObject* CityStreets::build(Runtime& rt, const CityLayout& city) {
     const Vec3 mid{(x0 + x1) * 0.5f, 0, (z0 + z1) * 0.5f};
     const float span = std::max(x1 - x0, z1 - z0) + 400;
     // The physical ground and the buildings' boxes; what is drawn follows.
-    CityColliders::build(rt, net, root);
+    CityColliders::build(rt, net, root, kDrivableMargin);
     CityProps::prop(rt, root, "Ground", MeshShape::Box, mid + Vec3{0, -0.5f, 0}, {span, 1, span},
                     CityProps::material("grass", Color::white(), "grass"));
+    // The window draws the city on beyond the ground that can be driven on.
+    auto* outskirts = root->add<Outskirts>();
+    outskirts->streets_min = {x0, z0};
+    outskirts->streets_max = {x1, z1};
+    outskirts->ground_min = {mid.x - span / 2, mid.z - span / 2};
+    outskirts->ground_max = {mid.x + span / 2, mid.z + span / 2};
+    outskirts->open_band = kDrivableMargin;
     CityProps::prop(rt, root, "Pavement", MeshShape::Box, mid + Vec3{0, 0.02f, 0},
                     {x1 - x0 + 30, 0.04f, z1 - z0 + 30},
                     CityProps::material("sidewalk", Color::white(), "sidewalk"));
