@@ -86,7 +86,9 @@ void register_engine_components(ComponentRegistry& r) {
         .field("ambient", &Light::ambient)
         .field("shadows", &Light::shadows)
         .field("fog_density", &Light::fog_density)
-        .field("fog_color", &Light::fog_color);
+        .field("fog_color", &Light::fog_color)
+        .field("sky", &Light::sky)
+        .field("zenith", &Light::zenith);
     r.add<RectTransform>("RectTransform")
         .field("anchor_min", &RectTransform::anchor_min)
         .field("anchor_max", &RectTransform::anchor_max)
