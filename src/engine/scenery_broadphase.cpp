@@ -1,6 +1,7 @@
 #include "engine/scenery_broadphase.hpp"
 
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -149,6 +150,82 @@ void SceneryBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     if (nx_ == 0) lay_out(resting_);
     for (btDbvtProxy* p : resting_)
         if (p->stage == STAGECOUNT) rest(p);
+}
+
+namespace {
+
+struct RayTester : btDbvt::ICollide {
+    explicit RayTester(btBroadphaseRayCallback& c) : callback(c) {}
+    btBroadphaseRayCallback& callback;
+    void Process(const btDbvtNode* leaf) override {
+        callback.process(static_cast<btDbvtProxy*>(leaf->data));
+    }
+};
+
+// Whether the walk of a tree (second child first, depth first) comes to leaf a before b.
+bool walked_before(const btDbvtNode* a, const btDbvtNode* b) {
+    int da = 0, db = 0;
+    for (const btDbvtNode* n = a; n->parent; n = n->parent) ++da;
+    for (const btDbvtNode* n = b; n->parent; n = n->parent) ++db;
+    for (; da > db; --da) a = a->parent;
+    for (; db > da; --db) b = b->parent;
+    if (a == b) return false;  // one holds the other: not two leaves
+    while (a->parent != b->parent) a = a->parent, b = b->parent;
+    return a == a->parent->childs[1];
+}
+
+}  // namespace
+
+void SceneryBroadphase::rayTest(const btVector3& from, const btVector3& to,
+                                btBroadphaseRayCallback& callback, const btVector3& aabb_min,
+                                const btVector3& aabb_max) {
+    if (nx_ == 0) {
+        btDbvtBroadphase::rayTest(from, to, callback, aabb_min, aabb_max);
+        return;
+    }
+    RayTester tester(callback);
+    m_sets[0].rayTestInternal(m_sets[0].m_root, from, to, callback.m_rayDirectionInverse,
+                              callback.m_signs, callback.m_lambda_max, aabb_min, aabb_max,
+                              m_rayTestStacks[0], tester);
+    if (!m_sets[1].m_root) return;
+    // The walk reaches just the leaves whose own bounds pass its test (a node's bounds hold
+    // its children's). Those lie in the grid round the ray's box, widened well past any
+    // rounding; each is put through the same test, then visited in the walk's order.
+    const float pad = 0.5f + 1e-4f * std::max({std::fabs(from.x()), std::fabs(from.z()),
+                                               std::fabs(to.x()), std::fabs(to.z())});
+    const float lo_x = std::min(from.x(), to.x()) + aabb_min.x() - pad;
+    const float hi_x = std::max(from.x(), to.x()) + aabb_max.x() + pad;
+    const float lo_z = std::min(from.z(), to.z()) + aabb_min.z() - pad;
+    const float hi_z = std::max(from.z(), to.z()) + aabb_max.z() + pad;
+    if (!(std::isfinite(lo_x) && std::isfinite(hi_x) && std::isfinite(lo_z) &&
+          std::isfinite(hi_z))) {
+        m_sets[1].rayTestInternal(m_sets[1].m_root, from, to, callback.m_rayDirectionInverse,
+                                  callback.m_signs, callback.m_lambda_max, aabb_min, aabb_max,
+                                  m_rayTestStacks[0], tester);
+        return;
+    }
+    hits_.clear();
+    auto passes = [&](const Item& it) {
+        btVector3 bounds[2] = {it.volume.Mins() - aabb_max, it.volume.Maxs() - aabb_min};
+        btScalar tmin = 1.0f;
+        return btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin,
+                          0.0f, callback.m_lambda_max);
+    };
+    const int x0 = cell_x(lo_x), x1 = cell_x(hi_x), z0 = cell_z(lo_z), z1 = cell_z(hi_z);
+    for (int z = z0; z <= z1; ++z) {
+        for (int x = x0; x <= x1; ++x) {
+            for (std::uint32_t id : cells_[std::size_t(z) * std::size_t(nx_) + std::size_t(x)]) {
+                const Item& it = items_[id];
+                // Once, in the first cell of the item the box covers.
+                if (std::max(it.x0, x0) != x || std::max(it.z0, z0) != z) continue;
+                if (passes(it)) hits_.push_back(it.proxy->leaf);
+            }
+        }
+    }
+    for (std::uint32_t id : big_)
+        if (passes(items_[id])) hits_.push_back(items_[id].proxy->leaf);
+    std::sort(hits_.begin(), hits_.end(), walked_before);
+    for (const btDbvtNode* leaf : hits_) tester.Process(leaf);
 }
 
 void SceneryBroadphase::lay_out(const std::vector<btDbvtProxy*>& first) {

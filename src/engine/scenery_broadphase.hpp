@@ -28,6 +28,11 @@ class SceneryBroadphase : public btDbvtBroadphase {
                  btDispatcher* dispatcher) override;
     void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+    // Rays and sweeps meet the resting objects in the order the tree walk would, found
+    // through the grid.
+    void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+                 const btVector3& aabb_min = btVector3(0, 0, 0),
+                 const btVector3& aabb_max = btVector3(0, 0, 0)) override;
 
     // Resting objects the grid holds (the stock resting tree's leaves).
     int resting_count() const { return int(items_.size() - free_.size()); }
@@ -49,6 +54,7 @@ class SceneryBroadphase : public btDbvtBroadphase {
 
     BlindTest blind_;
     std::vector<btDbvtProxy*> resting_;
+    std::vector<const btDbvtNode*> hits_;
     std::vector<Item> items_;
     std::vector<std::uint32_t> free_;
     std::unordered_map<const btBroadphaseProxy*, std::uint32_t> index_;

@@ -140,7 +140,31 @@ bool same_pose(const btRigidBody& a, const btRigidBody& b) {
     return std::memcmp(&ta, &tb, sizeof ta) == 0;
 }
 
-TEST(SceneryBroadphase, SamePairsInTheSameOrderAndTheSameMotionAsBullets) {
+// Notes which objects a ray meets in the broadphase, in order.
+struct RayLog : btBroadphaseRayCallback {
+    RayLog(const btVector3& from, const btVector3& to) {
+        btVector3 dir = to - from;
+        dir = dir.fuzzyZero() ? btVector3(0, 0, 0) : dir.normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* p) override {
+        met.push_back(p->m_uniqueId);
+        return true;
+    }
+    std::vector<int> met;
+};
+
+std::vector<int> ray_met(Town& town, btVector3 from, btVector3 to, btVector3 half) {
+    RayLog log(from, to);
+    town.broadphase->rayTest(from, to, log, -half, half);
+    return log.met;
+}
+
+TEST(SceneryBroadphase, SamePairsRaysAndMotionInTheSameOrderAsBullets) {
     Town stock(false), ours(true);
     int met = 0;
     for (int n = 0; n < 600; ++n) {
@@ -155,6 +179,22 @@ TEST(SceneryBroadphase, SamePairsInTheSameOrderAndTheSameMotionAsBullets) {
         ASSERT_EQ(static_cast<SceneryBroadphase&>(*ours.broadphase).resting_count(),
                   static_cast<btDbvtBroadphase&>(*stock.broadphase).m_sets[1].m_leaves);
         met = std::max(met, int(ours.pairs().size() / 2));
+        if (n % 100 != 99) continue;
+        // Rays and sweeps of every kind meet the same objects in the same order.
+        std::mt19937 rng{unsigned(n)};
+        std::uniform_real_distribution<float> at(-120.0f, 120.0f), up(-2.0f, 12.0f);
+        int crossed = 0;
+        for (int r = 0; r < 300; ++r) {
+            const btVector3 from(at(rng), up(rng), at(rng));
+            btVector3 to(at(rng), up(rng), at(rng));
+            if (r % 3 == 0) to = from - btVector3(0, 3, 0);             // a wheel's
+            if (r % 7 == 0) to = from + btVector3(0, 0, float(r % 5));  // level, or none
+            const btVector3 half = r % 2 ? btVector3(0, 0, 0) : btVector3(0.4f, 0.4f, 0.4f);
+            const auto want = ray_met(stock, from, to, half);
+            ASSERT_EQ(want, ray_met(ours, from, to, half)) << "step " << n << " ray " << r;
+            crossed += want.size() > 2;
+        }
+        EXPECT_GT(crossed, 10);
     }
     EXPECT_GT(met, 3);  // the run did make pairs to compare
 }
