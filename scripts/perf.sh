@@ -20,7 +20,7 @@ command -v valgrind >/dev/null || { echo "perf.sh: valgrind is missing" >&2; exi
 # Budgets: the goal and 20 % on top. Figures marked 0 are reported and not yet enforced.
 budget_draw_calls=120          # goal < 100
 budget_menu_start_instr=1900000000  # 1.58 G (0.20 s to the first frame), plus 20 %
-budget_headless_instr=0        # goal < 150 k (180 k); not met yet: reported only
+budget_headless_instr=180000   # goal < 150 k
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
