@@ -241,23 +241,25 @@ void SceneryBroadphase::lay_out(const std::vector<btDbvtProxy*>& first) {
         z1 = any ? std::max(z1, mx.z()) : mx.z();
         any = true;
     }
-    cell_ = std::max(kMinCell, std::max(x1 - x0, z1 - z0) / float(kMaxSide));
+    const float cell = std::max(kMinCell, std::max(x1 - x0, z1 - z0) / float(kMaxSide));
+    per_cell_ = 1.0f / cell;
     origin_x_ = x0;
     origin_z_ = z0;
-    nx_ = std::min(kMaxSide, int((x1 - x0) / cell_) + 1);
-    nz_ = std::min(kMaxSide, int((z1 - z0) / cell_) + 1);
+    nx_ = std::min(kMaxSide, int((x1 - x0) / cell) + 1);
+    nz_ = std::min(kMaxSide, int((z1 - z0) / cell) + 1);
     cells_.assign(std::size_t(nx_) * std::size_t(nz_), {});
 }
 
 int SceneryBroadphase::cell_x(float x) const {
-    // Monotone in x, so an overlap's first point lies in a cell both bounds cover.
-    const float f = std::floor((x - origin_x_) / cell_);
+    // Monotone in x, so an overlap's first point lies in a cell both bounds cover. Below
+    // zero is clamped anyway, so truncation serves as floor.
+    const float f = (x - origin_x_) * per_cell_;
     if (!(f > 0)) return 0;
     return f >= float(nx_ - 1) ? nx_ - 1 : int(f);
 }
 
 int SceneryBroadphase::cell_z(float z) const {
-    const float f = std::floor((z - origin_z_) / cell_);
+    const float f = (z - origin_z_) * per_cell_;
     if (!(f > 0)) return 0;
     return f >= float(nz_ - 1) ? nz_ - 1 : int(f);
 }

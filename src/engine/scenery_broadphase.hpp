@@ -60,7 +60,7 @@ class SceneryBroadphase : public btDbvtBroadphase {
     std::unordered_map<const btBroadphaseProxy*, std::uint32_t> index_;
     std::vector<std::vector<std::uint32_t>> cells_;  // items whose bounds touch each cell
     std::vector<std::uint32_t> big_;                 // items over too many cells to list
-    float origin_x_ = 0, origin_z_ = 0, cell_ = 1;
+    float origin_x_ = 0, origin_z_ = 0, per_cell_ = 1;
     int nx_ = 0, nz_ = 0;
 };
 
