@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -239,23 +240,45 @@ GameObject* drop_zone(Build& b, GameObject* parent, const CityLayout::Place& d) 
     return z;
 }
 
+// Where the coins of a drive lie, or none without a road: the same for every load of the
+// town, so every level of it is planned once (a load builds all ten).
+std::shared_ptr<const std::vector<btVector3>> coin_spots(
+    const std::shared_ptr<const RoadNetwork>& roads, Vec3 s, Vec3 f, Vec3 t) {
+    struct Known {
+        std::weak_ptr<const RoadNetwork> roads;
+        Vec3 s, f, t;
+        std::shared_ptr<const std::vector<btVector3>> spots;
+    };
+    static std::mutex m;
+    static std::vector<Known> known;
+    std::lock_guard<std::mutex> lock(m);
+    std::erase_if(known, [](const Known& k) { return k.roads.expired(); });
+    for (const Known& k : known)
+        if (k.roads.lock() == roads && k.s == s && k.f == f && k.t == t) return k.spots;
+    Route r = RoutePlanner(*roads).plan(btVector3(s.x, s.y, s.z), btVector3(f.x, f.y, f.z),
+                                        btVector3(t.x, t.y, t.z));
+    std::shared_ptr<std::vector<btVector3>> spots;
+    if (r.found()) {
+        spots = std::make_shared<std::vector<btVector3>>();
+        int n = 0;
+        for (float d = 30; d < r.length() - 25 && n < kMaxCoins; d += kCoinSpacing, ++n)
+            spots->push_back(r.path().point_at(d));
+    }
+    known.push_back({roads, s, f, t, spots});
+    return spots;
+}
+
 void coins_along(Build& b, GameObject* parent, const CityLayout::Level& L) {
-    RoutePlanner planner(b.city->roads());
-    const Vec3 s = L.pickup.position, t = L.dropoff.position;
     const Vec3 f = L.pickup.rotation * Vec3::forward();
-    Route r =
-        planner.plan(btVector3(s.x, s.y, s.z), btVector3(f.x, f.y, f.z), btVector3(t.x, t.y, t.z));
-    if (!r.found()) {
+    const auto spots =
+        coin_spots(b.city->shared_roads(), L.pickup.position, f, L.dropoff.position);
+    if (!spots) {
         b.rt.log().error("gameplay: no road from the start of level " + std::to_string(L.number) +
                          " to its drop-off");
         return;
     }
     GameObject* g = CityProps::group(b.rt, parent, "Coins");
-    int n = 0;
-    for (float d = 30; d < r.length() - 25 && n < kMaxCoins; d += kCoinSpacing, ++n) {
-        btVector3 p = r.path().point_at(d);
-        coin(b, g, {p.x(), 0, p.z()});
-    }
+    for (const btVector3& p : *spots) coin(b, g, {p.x(), 0, p.z()});
 }
 
 void build_shared(Build& b) {
