@@ -83,6 +83,18 @@ Traffic::LaneFacts Traffic::build_facts(const RoadNetwork& roads, Vec3 car_size)
         connectors.push_back(int(i));
     }
     f.conflict.assign(connectors.size(), {});
+    // A car every metre along each connector, placed once.
+    struct Poses {
+        std::vector<btVector3> at, dir;
+    };
+    std::vector<Poses> poses(connectors.size());
+    for (std::size_t a = 0; a < connectors.size(); ++a) {
+        const Polyline& path = lanes[std::size_t(connectors[a])].path;
+        for (float s = 0; s <= path.length(); s += 1.0f) {
+            poses[a].at.push_back(path.point_at(s));
+            poses[a].dir.push_back(path.direction_at(s));
+        }
+    }
     for (std::size_t a = 0; a < connectors.size(); ++a) {
         for (std::size_t b = a + 1; b < connectors.size(); ++b) {
             const auto& la = lanes[std::size_t(connectors[a])];
@@ -90,10 +102,10 @@ Traffic::LaneFacts Traffic::build_facts(const RoadNetwork& roads, Vec3 car_size)
             if (la.junction != lb.junction) continue;
             bool hit = la.prev == lb.prev || la.next == lb.next;
             // Cars somewhere on each would touch (footprints with a little margin).
-            for (float sa = 0; !hit && sa <= la.path.length(); sa += 1.0f)
-                for (float sb = 0; !hit && sb <= lb.path.length(); sb += 1.0f)
-                    hit = footprints_touch(car_size, la.path.point_at(sa), la.path.direction_at(sa),
-                                           lb.path.point_at(sb), lb.path.direction_at(sb));
+            const Poses &pa = poses[a], &pb = poses[b];
+            for (std::size_t i = 0; !hit && i < pa.at.size(); ++i)
+                for (std::size_t j = 0; !hit && j < pb.at.size(); ++j)
+                    hit = footprints_touch(car_size, pa.at[i], pa.dir[i], pb.at[j], pb.dir[j]);
             if (!hit) continue;
             f.conflict[a].push_back(connectors[b]);
             f.conflict[b].push_back(connectors[a]);
