@@ -56,12 +56,11 @@ void CustomiserChoices::bind(Choice& c, std::int32_t car) {
             break;
         }
         case PartChooserItem::Kind::Decal: {
-            // What a choice puts on the body: the decal material's texture and colour.
+            // The whole car, its body in what a choice puts on it: the decal's texture and colour.
             const MaterialPtr body = at < g.carMaterials.size() ? g.carMaterials[at] : nullptr;
             const auto d = static_cast<std::size_t>(carcustems::decal_base(car) + c.index);
-            GameObject* shell = wearing(model, body);
-            if (shell == nullptr || d >= g.DecalTextures.size()) break;
-            p->subject = shell;
+            if (wearing(model, body) == nullptr || d >= g.DecalTextures.size()) break;
+            p->subject = model;
             p->replace = body;
             p->with = g.DecalTextures[d];
             break;

@@ -1,8 +1,8 @@
 #pragma once
 // The menu garage's part choices, one panel's worth: each shows the part (a paint swatch, or
-// the display car's own wheel, body or roof sign wearing it), its price from the customiser's
-// tables and whether the car on show owns it. It sits on the panel, so it costs nothing while
-// the panel is closed.
+// the display car's own wheel, the car itself or its roof sign wearing it), its price from the
+// customiser's tables and whether the car on show owns it. It sits on the panel, so it costs
+// nothing while the panel is closed.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -70,7 +70,7 @@ PartChooserItem PartChooserItem::build(Runtime& rt, Button& button, Kind kind) {
         item.part_picture->aspect = size.x / size.y;
         // Rims face the viewer, decals show the left flank, boards their front-left corner.
         if (kind == Kind::Rim) item.part_picture->view = {78, 0, 0};
-        if (kind == Kind::Decal) item.part_picture->view = {10, 105, 0};
+        if (kind == Kind::Decal) item.part_picture->view = {12, 110, 0};
         if (kind == Kind::Board) item.part_picture->view = {22, 215, 0};
     }
     // Two lines, for the long names.
@@ -113,17 +113,16 @@ void PartChooserItem::bind(const VehicleSelection& vs, int taxi, std::size_t par
             break;
         }
         case Kind::Decal: {
-            // The body as a fitted decal shows it: the decal's texture tinted white, here laid
-            // over the taxi's paint so that its see-through parts show something.
+            // The whole taxi, its body as a fitted decal shows it: the decal's texture tinted
+            // white, here laid over the paint so that see-through parts show something.
             const MaterialPtr body = t < vs.carMats.size() ? vs.carMats[t] : nullptr;
-            GameObject* shell = wearing(model, body);
-            if (shell == nullptr) break;
+            if (wearing(model, body) == nullptr) break;
             with_ = std::make_shared<Material>(*body);
             with_->color = Color::white();
             with_->main_texture = car.decals[part].texture;
             under_ = std::make_shared<Material>(*body);
             under_->main_texture.clear();
-            part_picture->subject = shell;
+            part_picture->subject = model;
             part_picture->replace = body;
             part_picture->with = with_;
             part_picture->under = under_;

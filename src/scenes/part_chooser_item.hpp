@@ -1,7 +1,8 @@
 #pragma once
-// One choice of a part chooser (the showroom's, the menu garage's), inside its button: a picture of the part on
-// top (a swatch of the paint; the taxi's own wheel, body or roof board wearing the part), its
-// name, then its price beside a coin or, once bought, a check and "OWNED".
+// One choice of a part chooser (the showroom's, the menu garage's), inside its button: a
+// picture of the part on top (a swatch of the paint; the taxi's own wheel, the whole taxi or
+// its roof board wearing the part), its name, then its price beside a coin or, once bought, a
+// check and "OWNED".
 #include <cstddef>
 #include <string>
 

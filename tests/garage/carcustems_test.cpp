@@ -272,7 +272,8 @@ TEST_F(CustomiserTest, ChoicesShowThePartOnTheCarOnShowWithItsPriceOrOwnedMark) 
     ASSERT_TRUE(press("decals"));
     frames(1);
     PartPicture* decal = picture("ChooseDecal(1)");
-    EXPECT_EQ(decal->subject.get(), car(2)->find_child("Body"));
+    EXPECT_EQ(decal->subject.get(), car(2));
+    EXPECT_EQ(decal->replace, g().carMaterials[2]);
     EXPECT_EQ(decal->with, g().DecalTextures[5]) << "car 2's second decal";
     EXPECT_EQ(price("ChooseDecal(1)"), "5000");
     ASSERT_TRUE(press("closecoloer(3)"));
