@@ -9,12 +9,15 @@
 #include "engine/image.hpp"
 #include "engine/light.hpp"
 #include "engine/mesh_renderer.hpp"
+#include "engine/modal_panel.hpp"
 #include "engine/runtime.hpp"
 #include "engine/slider.hpp"
 #include "engine/ui_event_system.hpp"
 #include "render/input_feeder.hpp"
 #include "render/script_player.hpp"
 #include "scenes/ui_builder.hpp"
+#include "vehicle/driving_controls.hpp"
+#include "vehicle/vehicle_controller.hpp"
 
 namespace fl::render {
 namespace {
@@ -312,6 +315,34 @@ TEST_F(WindowBackendTest, FadedObstacleLetsTheCarShowThrough) {
         EXPECT_EQ(p[0] > 60, red_visible) << "_Transparency " << transparency;
         EXPECT_GT(p[2], 40) << "the wall is still there";
     }
+}
+
+TEST_F(WindowBackendTest, DrivingControlsFollowTheHandAndGiveWayToAModalPanel) {
+    GameObject* cam = runtime->create("Camera");
+    cam->add<Camera>()->background = Color::black();
+    GameObject* drive = ui::canvas(*runtime, "Drive", 2);
+    VehicleController::make_taxi(*runtime->create("Taxi"))->controls_root = drive;
+    auto white = [](const std::uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] > 150; };
+    // At 640x360 the wheel's rim spans 20..150 px from its side and 210..340 from the top.
+    auto wheel_left = [&] { return count(backend.capture(), 20, 250, 150, 340, white); };
+    auto wheel_right = [&] { return count(backend.capture(), 490, 250, 620, 340, white); };
+    frame();
+    EXPECT_GT(wheel_left(), 400);
+    EXPECT_LT(wheel_right(), 40);
+    DrivingControls::set_left_handed(true);
+    frame();
+    EXPECT_LT(wheel_left(), 40);
+    EXPECT_GT(wheel_right(), 400);
+    // A modal card on a higher canvas: the controls are not drawn through its dimming.
+    GameObject* panels = ui::canvas(*runtime, "Panels", 10);
+    ui::panel(*runtime, panels, "Card", Place::anchored(0.5f, 0.5f, 300, 200),
+              Color::rgb(20, 28, 48))
+        ->add<ModalPanel>();
+    frame();
+    // Not even dimmed: nothing but the black background shows there.
+    auto lit = [](const std::uint8_t* p) { return p[0] > 30 || p[1] > 30 || p[2] > 30; };
+    EXPECT_EQ(count(backend.capture(), 490, 250, 620, 340, lit), 0);
+    DrivingControls::set_left_handed(false);
 }
 
 TEST_F(WindowBackendTest, CamerasDrawInDepthOrderAndCanvasesInSortingOrder) {
