@@ -18,6 +18,26 @@ const ComponentRegistry::HandlerEntry* ComponentRegistry::Type::handler(
     return nullptr;
 }
 
+ComponentRegistry::HandlerName ComponentRegistry::split_handler(const std::string& handler) {
+    HandlerName h;
+    std::string head = handler;
+    const auto open = handler.find('(');
+    if (open != std::string::npos) {
+        h.has_arg = true;
+        h.well_formed = handler.back() == ')' && handler.size() >= open + 2;
+        if (h.well_formed) h.arg = handler.substr(open + 1, handler.size() - open - 2);
+        head = handler.substr(0, open);
+    }
+    const auto dot = head.find('.');
+    if (dot != std::string::npos) {
+        h.qualifier = head.substr(0, dot);
+        h.base = head.substr(dot + 1);
+    } else {
+        h.base = head;
+    }
+    return h;
+}
+
 const ComponentRegistry::Type* ComponentRegistry::find(std::string_view name) const {
     auto it = by_name_.find(name);
     return it == by_name_.end() ? nullptr : it->second;

@@ -79,6 +79,14 @@ class ComponentRegistry {
                                     }});
             return *this;
         }
+        // A handler whose work is written here rather than a member function.
+        TypeBuilder& action(std::string name, std::function<void(T&)> fn) {
+            type_.handlers.push_back(
+                {std::move(name),
+                 [fn](Behaviour& b, const std::string&) { fn(static_cast<T&>(b)); },
+                 HandlerEntry::Arg::None});
+            return *this;
+        }
         TypeBuilder& custom(Field f) {
             type_.fields.push_back(std::move(f));
             return *this;
@@ -119,8 +127,11 @@ class ComponentRegistry {
     };
 
     // Fields of a base class are declared once and shared by every type made from it.
+    // Adding a type again declares more of it.
     template <class T>
     TypeBuilder<T> add(std::string name) {
+        if (auto it = by_type_.find(std::type_index(typeid(T))); it != by_type_.end())
+            return TypeBuilder<T>(*it->second);
         auto t = std::make_unique<Type>();
         t->name = name;
         t->add = [](GameObject& o) -> Behaviour* { return o.add<T>(); };
@@ -142,6 +153,16 @@ class ComponentRegistry {
 
     // Where the reader takes the unnamed shape meshes from (one per shape, shared), if set.
     std::function<MeshPtr(MeshShape)> shape_source;
+
+    // A handler as a button or a call names it: "next", "ChooseColor(2)", "Type.name" (that
+    // component's handler, where several components of an object could have one) or
+    // "Object.show" / "Object.hide" (the object of that name, switched on or off).
+    struct HandlerName {
+        std::string qualifier, base, arg;
+        bool has_arg = false;
+        bool well_formed = true;
+    };
+    static HandlerName split_handler(const std::string& handler);
 
     const Type* find(std::string_view name) const;
     const Type* type_of(const Behaviour& b) const;

@@ -18,6 +18,8 @@ class KeyShortcut : public Behaviour {
     // Buttons in order of preference; one key press clicks at most one of them, so a key that
     // both opens and closes a panel does not do both in one frame.
     void add(Button* button);
+    // The objects of the buttons added, in order (a scene file writes them).
+    const std::vector<std::uint64_t>& button_ids() const { return ids_; }
     // The button the key would press now, or null.
     Button* target() const;
 

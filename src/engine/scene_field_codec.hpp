@@ -2,6 +2,7 @@
 // How a component field is written to a scene file and read back: one codec per value type,
 // chosen from the member's own type, so a component declares a field by name and member
 // pointer only. Objects, materials and meshes go through the reader's and writer's tables.
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -325,6 +326,28 @@ struct FieldCodec<std::vector<T>> {
             out.push_back(std::move(e));
         }
         v = std::move(out);
+    }
+};
+
+template <class T, std::size_t N>
+struct FieldCodec<std::array<T, N>> {
+    static SceneJson write(const std::array<T, N>& v, SceneWriteContext& c) {
+        SceneJson out = SceneJson::array();
+        for (const auto& e : v) out.push_back(FieldCodec<T>::write(e, c));
+        return out;
+    }
+    static void read(const SceneJson& j, std::array<T, N>& v, SceneReadContext& c) {
+        if (!j.is_array() || j.size() != N)
+            throw FieldError("expected a list of " + std::to_string(N));
+        std::array<T, N> out{};
+        for (std::size_t i = 0; i < N; ++i) {
+            try {
+                FieldCodec<T>::read(j[i], out[i], c);
+            } catch (const FieldError& err) {
+                throw FieldError("item " + std::to_string(i) + ": " + err.what());
+            }
+        }
+        v = out;
     }
 };
 

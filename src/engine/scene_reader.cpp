@@ -157,35 +157,49 @@ class Reading : public SceneReadContext {
     std::function<void()> call(const SceneJson& target, const std::string& handler) override {
         GameObject* o = object(target);
         if (!o) throw FieldError("a call needs a target object");
-        const auto open = handler.find('(');
-        const std::string base = handler.substr(0, open);
-        std::string arg;
-        if (open != std::string::npos) {
-            if (handler.back() != ')' || handler.size() < open + 2)
-                throw FieldError("handler '" + handler + "': an argument is written 'name(value)'");
-            arg = handler.substr(open + 1, handler.size() - open - 2);
+        const auto h = ComponentRegistry::split_handler(handler);
+        if (!h.well_formed)
+            throw FieldError("handler '" + handler + "': an argument is written 'name(value)'");
+        const ComponentRegistry::Type* type = registry_.find(h.qualifier);
+        if (!h.qualifier.empty() && !type) {
+            // "Panel.show" / "Panel.hide": the panel itself, named so.
+            if ((h.base != "show" && h.base != "hide") || h.has_arg)
+                throw FieldError("handler '" + handler + "': '" + h.qualifier +
+                                 "' is no component; an object has only show and hide");
+            if (o->name != h.qualifier)
+                throw FieldError("handler '" + handler + "' shows or hides an object named '" +
+                                 h.qualifier + "', not '" + o->name + "'");
+            Handle<GameObject> obj(o);
+            const bool on = h.base == "show";
+            return [obj, on] {
+                if (GameObject* g = obj.get()) g->set_active(on);
+            };
         }
         for (const auto& c : o->components()) {
             const auto* t = registry_.type_of(*c);
-            const ComponentRegistry::HandlerEntry* h = t ? t->handler(base) : nullptr;
-            if (!h) continue;
+            if (!t || (type && t != type)) continue;
+            const ComponentRegistry::HandlerEntry* e = t->handler(h.base);
+            if (!e) continue;
             using Arg = ComponentRegistry::HandlerEntry::Arg;
-            if ((h->arg != Arg::None) != (open != std::string::npos))
-                throw FieldError("handler '" + base + "' of " + t->name +
-                                 (h->arg != Arg::None ? " takes an argument: '" + base + "(value)'"
-                                                      : " takes no argument"));
-            if (h->arg == Arg::Int) {
+            if ((e->arg != Arg::None) != h.has_arg)
+                throw FieldError("handler '" + h.base + "' of " + t->name +
+                                 (e->arg != Arg::None
+                                      ? " takes an argument: '" + h.base + "(value)'"
+                                      : " takes no argument"));
+            if (e->arg == Arg::Int) {
                 int v = 0;
-                auto r = std::from_chars(arg.data(), arg.data() + arg.size(), v);
-                if (r.ec != std::errc() || r.ptr != arg.data() + arg.size())
+                auto r = std::from_chars(h.arg.data(), h.arg.data() + h.arg.size(), v);
+                if (r.ec != std::errc() || r.ptr != h.arg.data() + h.arg.size())
                     throw FieldError("handler '" + handler + "': the argument is a whole number");
             }
-            auto fn = h->call;
-            Behaviour* b = c.get();
-            return [fn, b, arg] { fn(*b, arg); };
+            // Held by handle: a press after the target went does nothing.
+            Handle<Behaviour> b(c.get());
+            return [fn = e->call, b, arg = h.arg] {
+                if (Behaviour* x = b.get()) fn(*x, arg);
+            };
         }
         throw FieldError("no component on '" + target.get<std::string>() + "' has a handler '" +
-                         base + "'");
+                         (h.qualifier.empty() ? h.base : h.qualifier + "." + h.base) + "'");
     }
 
     std::function<MeshPtr(MeshShape)> registry_shape_;

@@ -116,21 +116,31 @@ class Writing : public SceneWriteContext {
         return key;
     }
 
+    // The one object a handler name can mean: see ComponentRegistry::split_handler.
     SceneJson handler_target(const std::string& handler) override {
-        const std::string base = handler.substr(0, handler.find('('));
-        auto it = targets_.find(base);
+        const auto h = ComponentRegistry::split_handler(handler);
+        const std::string key = h.qualifier + "." + h.base;
+        auto it = targets_.find(key);
         if (it != targets_.end()) return it->second;
+        const ComponentRegistry::Type* type = registry_.find(h.qualifier);
         std::vector<const GameObject*> found;
-        for (const GameObject* o : objects_)
-            for (const auto& c : o->components())
-                if (const auto* t = registry_.type_of(*c); t && t->handler(base)) {
-                    if (found.empty() || found.back() != o) found.push_back(o);
-                }
+        for (const GameObject* o : objects_) {
+            bool has = false;
+            if (!h.qualifier.empty() && !type) {
+                has = o->name == h.qualifier && (h.base == "show" || h.base == "hide");
+            } else {
+                for (const auto& c : o->components())
+                    if (const auto* t = registry_.type_of(*c);
+                        t && (!type || t == type) && t->handler(h.base))
+                        has = true;
+            }
+            if (has) found.push_back(o);
+        }
         if (found.size() != 1)
             throw FieldError("handler '" + handler + "' " +
                              (found.empty() ? "is declared by no component in the scene"
                                             : "is declared on more than one object"));
-        return targets_[base] = path_of(found.front());
+        return targets_[key] = path_of(found.front());
     }
 
     SceneJson materials_ = SceneJson::object();

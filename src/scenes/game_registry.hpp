@@ -11,6 +11,7 @@ const ComponentRegistry& game_registry();
 void register_engine_components(ComponentRegistry& r);
 void register_frontend_components(ComponentRegistry& r);
 void register_ads_components(ComponentRegistry& r);
+void register_level_components(ComponentRegistry& r);
 void register_scene_procedures(ComponentRegistry& r);
 
 }  // namespace fl

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "engine/assets.hpp"
+#include "engine/button.hpp"
 #include "engine/camera.hpp"
 #include "engine/mesh_renderer.hpp"
 #include "engine/runtime.hpp"
@@ -43,12 +45,22 @@ std::string reload_text(const std::string& text, const std::string& scene) {
     return dump_text(*t.rt, scene);
 }
 
-// Dump, load, dump gives the same file.
+// Dump, load, dump gives the same file, for every scene of the build. A scene whose code
+// wires something a file cannot say yet is refused by the writer, in one line; once it no
+// longer is, it leaves this list and must read back like the others.
 TEST(SceneFile, EveryScenesDumpReadsBackToTheSameFile) {
-    for (const char* name : {"Splash", "Consent", "AdLab"}) {
+    const std::set<std::string> not_yet = {"mainmenu", "Gameplay", "Showroom"};
+    test::TestRuntime t;
+    register_game_scenes(t.rt->scenes());
+    for (int i = 0; i < t.rt->scenes().scene_count(); ++i) {
+        const std::string name = t.rt->scenes().name_of(i);
         SCOPED_TRACE(name);
         test::TestRuntime fresh;
         register_game_scenes(fresh.rt->scenes());
+        if (not_yet.count(name)) {
+            EXPECT_THROW(dump_text(*fresh.rt, name), SceneError);
+            continue;
+        }
         std::string first;
         ASSERT_NO_THROW(first = dump_text(*fresh.rt, name));
         ASSERT_GT(first.size(), 100u);
@@ -94,6 +106,13 @@ TEST(SceneFile, BrokenFilesAreRefusedWholeWithOneLine) {
         {R"([{"name": "A", "components": [{"type": "MeshRenderer", "materials": ["chrome"]}]}])",
          "t.json: A: MeshRenderer.materials: item 0: no material 'chrome' in the file's "
          "materials"},
+        {R"([{"name": "A", "components": [{"type": "Button", "on_click":
+             [{"target": "A", "handler": "Panel.show"}]}]}])",
+         "t.json: A: Button.on_click: handler 'Panel.show' shows or hides an object named "
+         "'Panel', not 'A'"},
+        {R"j([{"name": "A", "components": [{"type": "Button", "on_click":
+             [{"target": "A", "handler": "Splash.LoadScene(2)"}]}]}])j",
+         "t.json: A: Button.on_click: no component on 'A' has a handler 'Splash.LoadScene'"},
         {R"([{"build": "fountain"}])",
          "t.json: (build fountain): build: no procedure named 'fountain'"},
         {R"([{"name": "A", "layer": 40}])", "t.json: A: layer: a layer is 0 to 31"},
@@ -133,6 +152,33 @@ TEST(SceneFile, BrokenFilesAreRefusedWholeWithOneLine) {
             }
         });
     }
+}
+
+// A press reaches what its handler names: an object shown or hidden, or one component's
+// handler; once the target is gone the press does nothing.
+TEST(SceneFile, PressesCallTheHandlersTheyName) {
+    test::TestRuntime t;
+    t.load("Buttons", [](Runtime& rt) {
+        SceneReader(game_registry(), rt)
+            .build_text(R"({"version": 1, "objects": [
+            {"name": "Panel"},
+            {"name": "Lamp", "active": false},
+            {"name": "Switch", "components": [{"type": "Button", "on_click": [
+                {"target": "Panel", "handler": "Panel.hide"},
+                {"target": "Lamp", "handler": "Lamp.show"},
+                {"target": "Listener", "handler": "AnalyticsListener.MenuScreenOpen"}]}]},
+            {"name": "Listener", "components": [{"type": "AnalyticsListener"}]}]})",
+                        "buttons.json");
+    });
+    auto* b = t.rt->find("Switch")->get<Button>();
+    ASSERT_EQ(b->on_click.size(), 3u);
+    EXPECT_EQ(b->on_click[0].name, "Panel.hide");
+    GameObject* panel = t.rt->find("Panel");
+    t.rt->destroy(t.rt->find("Listener"));
+    t.rt->frame(1.0 / 60);
+    EXPECT_TRUE(b->click());
+    EXPECT_FALSE(panel->active_self());
+    EXPECT_NE(t.rt->find("Lamp"), nullptr);
 }
 
 GameObject* child(GameObject* o, const char* name) {
