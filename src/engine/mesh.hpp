@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/color.hpp"
 #include "engine/math.hpp"
 
 namespace fl {
@@ -20,6 +21,10 @@ struct Mesh {
     std::vector<Vec3> normals;
     std::vector<Vec2> uvs;
     std::vector<std::uint32_t> indices;
+    // Optional, one per position: a colour that multiplies the material's, and how much the
+    // vertex glows (0 lit .. 1 unlit), so that one mesh can carry trim, glass and lamps.
+    std::vector<Color> colors;
+    std::vector<float> glow;
     std::uint64_t version = 0;  // bump after editing so the renderer uploads again
 };
 

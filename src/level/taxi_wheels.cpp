@@ -8,14 +8,12 @@ namespace fl {
 void TaxiWheels::late_update() {
     auto* vc = object().get<VehicleController>();
     if (!vc) return;
-    // The drawn wheel is an upright cylinder turned onto the axle.
-    static const Quat kOnAxle = Quat::euler(0, 0, 90);
     for (int i = 0; i < 4; ++i) {
         Vec3 p;
         Quat q;
         if (!wheels[static_cast<std::size_t>(i)] || !vc->wheel_pose(i, p, q)) continue;
         wheels[static_cast<std::size_t>(i)]->set_position(p);
-        wheels[static_cast<std::size_t>(i)]->set_rotation(q * kOnAxle);
+        wheels[static_cast<std::size_t>(i)]->set_rotation(q);
     }
 }
 

@@ -10,7 +10,8 @@ class GameObject;
 
 class TaxiWheels : public Behaviour {
   public:
-    // Front left, front right, rear left, rear right: children of the taxi.
+    // Front left, front right, rear left, rear right: children of the taxi, their axles on
+    // their own x axes.
     std::array<GameObject*, 4> wheels{};
 
     void late_update() override;

@@ -1,5 +1,7 @@
 #include "render/mesh_cache.hpp"
 
+#include <algorithm>
+
 namespace fl::render {
 
 MeshData MeshCache::to_mesh_data(const Mesh& mesh) {
@@ -42,6 +44,16 @@ MeshData MeshCache::to_mesh_data(const Mesh& mesh) {
                                : normals[i].normalized();
         Vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2{};
         out.add_vertex({p.x, p.y, p.z}, nn, uv.x, uv.y);
+        if (i < mesh.colors.size()) {
+            const Color& c = mesh.colors[i];
+            auto& v = out.vertices.back();
+            v.r = c.r;
+            v.g = c.g;
+            v.b = c.b;
+            v.a = c.a;
+        }
+        if (i < mesh.glow.size() && mesh.glow[i] > 0)
+            out.vertices.back().a = 1 + std::min(mesh.glow[i], 1.0f);
     }
     out.indices.reserve(mesh.indices.size());
     for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {

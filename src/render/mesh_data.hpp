@@ -15,7 +15,8 @@ class MeshData {
         float px, py, pz;
         float nx, ny, nz;
         float u, v;
-        // Multiplies the draw's colour: white but where merged parts keep their own.
+        // Multiplies the draw's colour: white but where merged parts keep their own. An
+        // alpha above 1 marks an opaque vertex that glows by a - 1 (lamps, lit signs).
         float r = 1, g = 1, b = 1, a = 1;
     };
 

@@ -5,7 +5,9 @@
 #include "engine/animation.hpp"
 #include "engine/animator.hpp"
 #include "engine/audio_source.hpp"
+#include "engine/mesh_renderer.hpp"
 #include "engine/runtime.hpp"
+#include "level/brake_lights.hpp"
 #include "level/car_setup.hpp"
 #include "level/door_sound.hpp"
 #include "level/player.hpp"
@@ -13,6 +15,7 @@
 #include "level/taxi_wheels.hpp"
 #include "scenes/city_figure.hpp"
 #include "scenes/city_props.hpp"
+#include "scenes/vehicle_model.hpp"
 #include "vehicle/handling_table.hpp"
 #include "vehicle/vehicle_controller.hpp"
 
@@ -31,12 +34,14 @@ ClipPtr clip(const std::string& name, bool loop = false) {
     return c;
 }
 
-// A rear door on the kerb side; the group is the hinge, the panel hangs behind it.
-GameObject* door(Runtime& rt, GameObject* taxi, const std::string& name, MaterialPtr paint,
-                 float yaw) {
+// A rear door on the kerb side, flush with the body; the group is the hinge, the panel hangs
+// behind it.
+GameObject* door(Runtime& rt, GameObject* taxi, const VehicleModel::Shape& shape,
+                 const std::string& name, MaterialPtr paint, float yaw) {
+    const VehicleModel::Door d = VehicleModel::rear_door(shape);
     GameObject* hinge =
-        CityProps::group(rt, taxi, name, {0.92f, kGround + 0.75f, 0.1f}, Quat::euler(0, yaw, 0));
-    CityProps::prop(rt, hinge, "Panel", MeshShape::Box, {0, 0, -0.55f}, {0.08f, 0.75f, 1.05f},
+        CityProps::group(rt, taxi, name, d.hinge + Vec3{0, kGround, 0}, Quat::euler(0, yaw, 0));
+    CityProps::prop(rt, hinge, "Panel", MeshShape::Box, {0, 0, -d.behind}, d.size,
                     std::move(paint));
     return hinge;
 }
@@ -67,35 +72,31 @@ GameObject* passenger(Runtime& rt, GameObject* taxi, const std::string& name, Ma
 GameObject* CityTaxi::build(Runtime& rt, int car_number, const std::vector<MaterialPtr>& female,
                             const std::vector<MaterialPtr>& male) {
     GameObject* taxi = rt.create("Taxi" + std::to_string(car_number));
+    const VehicleModel::Shape& shape = VehicleModel::taxi(car_number);
     taxi->tag = "Player";
     auto paint =
         make_material("taxi_paint_" + std::to_string(car_number), Color::rgb(250, 200, 30));
     auto rim = make_material("taxi_rim_" + std::to_string(car_number), Color::rgb(200, 200, 205),
                              "rim_steel");
-    auto black = CityProps::material("tyre", Color::rgb(25, 25, 25));
-    auto glass = CityProps::material("taxi_glass", Color::rgb(120, 160, 190, 140));
     auto lamp = CityProps::material("lamp_amber", Color::rgb(255, 170, 20));
     lamp->shader = "Unlit";
 
-    // 0-3: roof boards.
+    // 0-3: roof boards, lit.
     std::vector<GameObject*> boards;
     static const Color kBoard[] = {Color::rgb(255, 230, 80), Color::rgb(240, 240, 240),
                                    Color::rgb(60, 200, 90), Color::rgb(230, 60, 60)};
     for (int i = 0; i < 4; ++i) {
         auto m = CityProps::material("roof_board_" + std::to_string(i), kBoard[i], "taxi_sign");
-        const Vec3 size = i == 1   ? Vec3{0.9f, 0.3f, 0.3f}
-                          : i == 2 ? Vec3{0.5f, 0.45f, 0.25f}
-                          : i == 3 ? Vec3{1.2f, 0.22f, 0.22f}
-                                   : Vec3{0.7f, 0.3f, 0.25f};
-        GameObject* b = CityProps::prop(rt, taxi, "RoofBoard" + std::to_string(i), MeshShape::Box,
-                                        {0, kGround + 1.62f + size.y * 0.5f, -0.2f}, size, m);
+        GameObject* b = CityProps::group(rt, taxi, "RoofBoard" + std::to_string(i),
+                                         VehicleModel::roof_mount(shape) + Vec3{0, kGround, 0});
+        b->add<MeshRenderer>(VehicleModel::roof_board(i), m);
         b->set_active(false);
         boards.push_back(b);
     }
 
     // 4: the rear door, swinging open as a passenger is collected.
     {
-        GameObject* d = door(rt, taxi, "RearDoor", paint, 0);
+        GameObject* d = door(rt, taxi, shape, "RearDoor", paint, 0);
         auto* a = d->add<Animator>();
         auto enter = clip("Enter");
         enter->track("", AnimProperty::Rotation, {{0, {0, 0, 0}}, {1.2f, {0, kDoorYaw, 0}}});
@@ -121,7 +122,7 @@ GameObject* CityTaxi::build(Runtime& rt, int car_number, const std::vector<Mater
     }
     // 7: the door standing open at the drop-off.
     {
-        GameObject* d = door(rt, taxi, "DropDoor", paint, kDoorYaw);
+        GameObject* d = door(rt, taxi, shape, "DropDoor", paint, kDoorYaw);
         d->add<AudioSource>()->clip = "door";
         d->add<DoorSound>();
         d->set_active(false);
@@ -132,11 +133,9 @@ GameObject* CityTaxi::build(Runtime& rt, int car_number, const std::vector<Mater
     passenger(rt, taxi, "StandingMale", male.empty() ? nullptr : male[0], false, false);
     // 11: hazard lights while the passenger gets in.
     {
-        GameObject* h = CityProps::group(rt, taxi, "Hazards");
-        for (float x : {-0.75f, 0.75f})
-            for (float z : {-2.27f, 2.27f})
-                CityProps::prop(rt, h, "Lamp", MeshShape::Box, {x, kGround + 0.75f, z},
-                                {0.25f, 0.12f, 0.05f}, lamp);
+        GameObject* h = CityProps::group(rt, taxi, "Hazards", {0, kGround, 0});
+        for (Vec3 at : VehicleModel::indicators(shape))
+            CityProps::prop(rt, h, "Lamp", MeshShape::Box, at, {0.1f, 0.1f, 0.06f}, lamp);
         auto* a = h->add<Animator>();
         auto blink = clip("Blink", true);
         blink->track("", AnimProperty::Scale,
@@ -147,7 +146,7 @@ GameObject* CityTaxi::build(Runtime& rt, int car_number, const std::vector<Mater
     }
     // 12: the door held open for the passenger, then shut behind them.
     {
-        GameObject* d = door(rt, taxi, "RearDoorOpen", paint, kDoorYaw);
+        GameObject* d = door(rt, taxi, shape, "RearDoorOpen", paint, kDoorYaw);
         auto* a = d->add<Animator>();
         auto shut = clip("Shut");
         shut->track("", AnimProperty::Rotation,
@@ -159,32 +158,14 @@ GameObject* CityTaxi::build(Runtime& rt, int car_number, const std::vector<Mater
         d->set_active(false);
     }
 
-    // 13+: the car itself.
-    CityProps::prop(rt, taxi, "Body", MeshShape::Box, {0, kGround + 0.62f, 0}, {1.84f, 0.62f, 4.5f},
-                    paint);
-    CityProps::prop(rt, taxi, "Cabin", MeshShape::Box, {0, kGround + 1.22f, -0.25f},
-                    {1.7f, 0.62f, 2.4f}, glass);
-    CityProps::prop(rt, taxi, "Checker", MeshShape::Box, {0, kGround + 0.72f, 0},
-                    {1.86f, 0.12f, 3.0f},
-                    CityProps::material("checker", Color::white(), "checker"));
-    auto* wheels = taxi->add<TaxiWheels>();
-    const Vec3 at[4] = {{-0.78f, kGround + 0.34f, 1.35f},
-                        {0.78f, kGround + 0.34f, 1.35f},
-                        {-0.78f, kGround + 0.34f, -1.3f},
-                        {0.78f, kGround + 0.34f, -1.3f}};
-    for (int i = 0; i < 4; ++i) {
-        GameObject* w = CityProps::prop(rt, taxi, "Wheel", MeshShape::Cylinder, at[i],
-                                        {0.68f, 0.11f, 0.68f}, black, {0, 0, 90});
-        CityProps::prop(rt, w, "Rim", MeshShape::Cylinder, {0, 0, 0}, {0.7f, 1.1f, 0.7f}, rim);
-        // A spoke, so the roll shows.
-        CityProps::prop(rt, w, "Spoke", MeshShape::Box, {0, 0, 0}, {0.9f, 1.15f, 0.12f},
-                        CityProps::material("spoke", Color::rgb(90, 90, 95)));
-        wheels->wheels[static_cast<std::size_t>(i)] = w;
+    // 13+: the car itself. What only moves the look (wheels, brake lamps) runs only where
+    // there is something to see.
+    const VehicleModel::Parts parts =
+        VehicleModel::dress(rt, taxi, shape, kGround, paint, rim, !rt.headless());
+    if (!rt.headless()) {
+        taxi->add<TaxiWheels>()->wheels = parts.wheels;
+        taxi->add<BrakeLights>()->lamps = parts.brake;
     }
-    for (float x : {-0.6f, 0.6f})
-        CityProps::prop(rt, taxi, "Headlight", MeshShape::Box, {x, kGround + 0.7f, 2.26f},
-                        {0.35f, 0.15f, 0.04f},
-                        CityProps::material("headlight", Color::rgb(255, 250, 220)));
 
     VehicleController::make_taxi(
         *taxi, HandlingTable::shared().tuning(static_cast<std::size_t>(car_number)));

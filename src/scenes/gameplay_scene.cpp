@@ -51,6 +51,7 @@
 #include "scenes/handed_layout.hpp"
 #include "scenes/handed_setting.hpp"
 #include "scenes/ui_builder.hpp"
+#include "scenes/vehicle_model.hpp"
 #include "state/catalogue.hpp"
 #include "vehicle/vehicle_controller.hpp"
 
@@ -194,15 +195,28 @@ GameObject* bus(Build& b, GameObject* parent, const std::string& name, Vec3 pos,
     // Child 0: the closed door, on the kerb side.
     CityProps::prop(b.rt, o, "DoorClosed", MeshShape::Box, {1.27f, 1.4f, 3.0f}, {0.06f, 2.2f, 1.2f},
                     CityProps::material("bus_door", Color::rgb(30, 60, 120)));
-    CityProps::prop(b.rt, o, "Body", MeshShape::Box, {0, 1.7f, 0}, {2.5f, 3.0f, 11.5f}, paint);
-    CityProps::prop(b.rt, o, "Windows", MeshShape::Box, {0, 2.3f, -0.3f}, {2.54f, 1.0f, 10.0f},
-                    CityProps::material("taxi_glass", Color::rgb(120, 160, 190, 140)));
-    for (float x : {-1.15f, 1.15f})
-        for (float z : {-3.8f, 3.8f})
-            CityProps::prop(b.rt, o, "Wheel", MeshShape::Cylinder, {x, 0.5f, z},
-                            {1.0f, 0.15f, 1.0f},
-                            CityProps::material("tyre", Color::rgb(25, 25, 25)), {0, 0, 90});
+    VehicleModel::dress(b.rt, o, VehicleModel::bus(), 0, paint,
+                        CityProps::material("bus_rim", Color::rgb(210, 210, 215), "rim_steel"),
+                        false);
     return o;
+}
+
+// A body for the traffic's i-th car: the body types and paints take turns out of step, so
+// neighbours differ in both.
+TrafficLook::Wheels dress_traffic(Runtime& rt, GameObject* car, std::size_t i) {
+    static const Color kPaint[] = {
+        Color::rgb(190, 35, 35),   Color::rgb(236, 236, 232), Color::rgb(36, 36, 40),
+        Color::rgb(40, 85, 165),   Color::rgb(160, 162, 168), Color::rgb(30, 110, 70),
+        Color::rgb(225, 120, 30),  Color::rgb(110, 25, 35),   Color::rgb(200, 185, 150),
+        Color::rgb(120, 170, 205), Color::rgb(75, 80, 90)};
+    const std::size_t paints = std::size(kPaint);
+    const auto types = static_cast<std::size_t>(VehicleModel::traffic_types());
+    const VehicleModel::Shape& shape = VehicleModel::traffic(static_cast<int>(i % types));
+    const std::size_t k = (i * 4 + i / types) % paints;
+    auto paint = CityProps::material("traffic_paint" + std::to_string(k), kPaint[k]);
+    auto rims = CityProps::material("traffic_rim", Color::rgb(200, 200, 205), "rim_steel");
+    const VehicleModel::Parts parts = VehicleModel::dress(rt, car, shape, 0, paint, rims, false);
+    return {parts.wheels, shape.wheel_radius, shape.front_axle - shape.rear_axle};
 }
 
 GameObject* coin(Build& b, GameObject* parent, Vec3 pos) {
@@ -858,7 +872,8 @@ void build_gameplay_scene(SceneBuild& sb) {
             GameObject* town = b->rt.create("Traffic");
             auto* traffic = town->add<Traffic>();
             traffic->roads = b->city->shared_roads();
-            town->add<TrafficLook>();
+            // Bare boxes headless: their look changes nothing of how they drive.
+            if (!b->rt.headless()) town->add<TrafficLook>()->dress = dress_traffic;
         },
         2);
     for (int n = 1; n <= CityLayout::kLevels; ++n)

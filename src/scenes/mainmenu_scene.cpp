@@ -27,6 +27,7 @@
 #include "scenes/press_message.hpp"
 #include "scenes/turntable.hpp"
 #include "scenes/ui_builder.hpp"
+#include "scenes/vehicle_model.hpp"
 #include "state/pref_keys.hpp"
 
 namespace fl {
@@ -43,20 +44,16 @@ struct MenuScene {
     GameObject* canvas = nullptr;
 };
 
-// The four display cars of the chooser: a shape each, all painted by the customiser.
+// The four display cars of the chooser, the catalogue's taxis in their authored paint.
 struct CarStyle {
     const char* name;
-    Vec3 body;   // size
-    Vec3 cabin;  // size
-    float cabin_z;
     Color paint;  // as authored, before any choice
 };
-constexpr float kWheelRadius = 0.38f;
 const std::array<CarStyle, 4> kCars{{
-    {"Sedan", {1.9f, 0.6f, 4.3f}, {1.7f, 0.55f, 2.2f}, -0.2f, Color::rgb(255, 193, 37)},
-    {"Hatchback", {1.8f, 0.7f, 3.7f}, {1.66f, 0.6f, 2.0f}, -0.45f, Color::rgb(255, 140, 30)},
-    {"Van", {2.0f, 0.95f, 4.6f}, {1.9f, 0.75f, 3.3f}, -0.35f, Color::rgb(240, 240, 235)},
-    {"Limousine", {2.0f, 0.55f, 5.5f}, {1.8f, 0.5f, 2.9f}, 0.0f, Color::rgb(35, 35, 40)},
+    {"Sedan", Color::rgb(255, 193, 37)},
+    {"Hatchback", Color::rgb(255, 140, 30)},
+    {"Van", Color::rgb(240, 240, 235)},
+    {"Limousine", Color::rgb(35, 35, 40)},
 }};
 
 // Paint choices, by index; the colour price table has one price per entry.
@@ -89,16 +86,14 @@ const std::array<std::pair<const char*, Color>, 8> kDecals{{
 // Roof signs, children 0 to 3 of every display car.
 struct SignStyle {
     const char* name;
-    MeshShape shape;
-    Vec3 size;
     Color color;
     const char* texture;
 };
 const std::array<SignStyle, 4> kSigns{{
-    {"TAXI", MeshShape::Box, {0.9f, 0.3f, 0.35f}, Color::rgb(255, 220, 80), "taxi_sign"},
-    {"LONG", MeshShape::Box, {1.5f, 0.32f, 0.28f}, Color::rgb(250, 250, 250), "taxi_sign"},
-    {"DOME", MeshShape::Cylinder, {0.55f, 0.12f, 0.55f}, Color::rgb(230, 50, 50), ""},
-    {"BOARD", MeshShape::Box, {1.3f, 0.55f, 0.1f}, Color::rgb(60, 130, 230), ""},
+    {"TAXI", Color::rgb(255, 220, 80), "taxi_sign"},
+    {"HAT", Color::rgb(250, 250, 250), "taxi_sign"},
+    {"STRIP", Color::rgb(230, 50, 50), ""},
+    {"BOARD", Color::rgb(60, 130, 230), "taxi_sign"},
 }};
 
 GameObject* shape(Runtime& rt, GameObject* parent, const std::string& name, MeshShape s, Vec3 pos,
@@ -111,40 +106,23 @@ GameObject* shape(Runtime& rt, GameObject* parent, const std::string& name, Mesh
 }
 
 // Children 0 to 3 are the roof signs (the customiser switches them by index), then the
-// body with the car's own paint material, the cabin and the four wheels sharing one
+// body with the car's own paint material, its trim and the four wheels whose rims share one
 // wheel material.
-GameObject* display_car(Runtime& rt, int index, const CarStyle& style, const MaterialPtr& body,
+GameObject* display_car(Runtime& rt, int index, const MaterialPtr& body,
                         const MaterialPtr& wheels) {
     GameObject* car = rt.create("Car" + std::to_string(index));
     car->local_rotation = Quat::euler(0, 215, 0);
     car->add<Turntable>();
-    const float body_y = kWheelRadius + style.body.y * 0.5f;
-    const float roof_y = kWheelRadius + style.body.y + style.cabin.y;
+    const VehicleModel::Shape& shape = VehicleModel::taxi(index);
     for (std::size_t i = 0; i < kSigns.size(); ++i) {
         const SignStyle& s = kSigns[i];
-        float h = s.shape == MeshShape::Cylinder ? s.size.y * 2 : s.size.y;
-        GameObject* sign = shape(rt, car, std::string("Sign ") + s.name, s.shape,
-                                 {0, roof_y + h * 0.5f, style.cabin_z}, s.size,
-                                 make_material(std::string("Sign ") + s.name, s.color, s.texture));
+        GameObject* sign = rt.create(std::string("Sign ") + s.name, car);
+        sign->local_position = VehicleModel::roof_mount(shape);
+        sign->add<MeshRenderer>(VehicleModel::roof_board(static_cast<int>(i)),
+                                make_material(std::string("Sign ") + s.name, s.color, s.texture));
         sign->set_active(i == 0);
     }
-    shape(rt, car, "Body", MeshShape::Box, {0, body_y, 0}, style.body, body);
-    shape(rt, car, "Cabin", MeshShape::Box,
-          {0, kWheelRadius + style.body.y + style.cabin.y * 0.5f, style.cabin_z}, style.cabin,
-          make_material("Glass", Color::rgb(60, 80, 100), "glass"));
-    const float wx = style.body.x * 0.5f - 0.05f, wz = style.body.z * 0.5f - 0.75f;
-    int w = 0;
-    for (float z : {wz, -wz}) {
-        for (float x : {wx, -wx}) {
-            GameObject* wheel = shape(rt, car, "Wheel" + std::to_string(w++), MeshShape::Cylinder,
-                                      {x, kWheelRadius, z}, {0.76f, 0.14f, 0.76f}, wheels);
-            wheel->local_rotation = Quat::euler(0, 0, 90);
-        }
-    }
-    auto lamp = make_material("Headlight", Color::rgb(255, 250, 220));
-    for (float x : {style.body.x * 0.32f, -style.body.x * 0.32f})
-        shape(rt, car, "Headlight", MeshShape::Box,
-              {x, body_y + style.body.y * 0.15f, style.body.z * 0.5f}, {0.35f, 0.15f, 0.04f}, lamp);
+    VehicleModel::dress(rt, car, shape, 0, body, wheels, false);
     car->set_active(index == 0);
     return car;
 }
@@ -177,7 +155,7 @@ void build_world(Runtime& rt, MenuScene& s) {
     for (std::size_t i = 0; i < kCars.size(); ++i) {
         auto body = make_material(std::string(kCars[i].name) + " Paint", kCars[i].paint);
         g.carMaterials.push_back(body);
-        GameObject* car = display_car(rt, static_cast<int>(i), kCars[i], body, g.wheelsTexture);
+        GameObject* car = display_car(rt, static_cast<int>(i), body, g.wheelsTexture);
         g.Cars.push_back(car);
         s.menu->Cars.push_back(car);
     }

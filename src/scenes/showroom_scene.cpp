@@ -25,6 +25,7 @@
 #include "scenes/save_manager_object.hpp"
 #include "scenes/showroom_ads.hpp"
 #include "scenes/ui_builder.hpp"
+#include "scenes/vehicle_model.hpp"
 #include "state/catalogue.hpp"
 #include "state/pref_keys.hpp"
 
@@ -37,31 +38,21 @@ using namespace ui::style;
 // The taxis stand on one pivot, the camera's target, so the orbit stays on whichever is on
 // show. Their wheels touch the floor this far below it.
 constexpr float kPivotHeight = 0.8f;
-constexpr float kWheelRadius = 0.38f;
 constexpr int kTaxiLayer = 8;
 
 struct TaxiStyle {
     const char* name;
-    Vec3 body;   // size
-    Vec3 cabin;  // size
-    float cabin_z;
 };
-const std::array<TaxiStyle, 4> kTaxis{{
-    {"Cab", {1.84f, 0.62f, 4.5f}, {1.7f, 0.6f, 2.4f}, -0.25f},
-    {"Runner", {1.8f, 0.7f, 3.9f}, {1.66f, 0.62f, 2.1f}, -0.4f},
-    {"Express", {2.0f, 1.0f, 4.8f}, {1.9f, 0.75f, 3.4f}, -0.3f},
-    {"Owl", {1.95f, 0.55f, 5.4f}, {1.8f, 0.5f, 2.9f}, 0.0f},
-}};
+const std::array<TaxiStyle, 4> kTaxis{{{"Cab"}, {"Runner"}, {"Express"}, {"Owl"}}};
 
 struct BoardStyle {
-    Vec3 size;
     Color color;
 };
 const std::array<BoardStyle, 4> kBoards{{
-    {{0.7f, 0.3f, 0.25f}, Color::rgb(255, 230, 80)},
-    {{0.9f, 0.3f, 0.3f}, Color::rgb(240, 240, 240)},
-    {{0.5f, 0.45f, 0.25f}, Color::rgb(60, 200, 90)},
-    {{1.2f, 0.22f, 0.22f}, Color::rgb(230, 60, 60)},
+    {Color::rgb(255, 230, 80)},
+    {Color::rgb(240, 240, 240)},
+    {Color::rgb(60, 200, 90)},
+    {Color::rgb(230, 60, 60)},
 }};
 
 GameObject* shape(Runtime& rt, GameObject* parent, const std::string& name, MeshShape s, Vec3 pos,
@@ -80,21 +71,20 @@ GameObject* solid(Runtime& rt, const std::string& name, MeshShape s, Vec3 pos, V
     return o;
 }
 
-// Children 0 to 3 are the roof boards, then the body, the cabin and the wheels.
+// Children 0 to 3 are the roof boards, then the body, its trim and the wheels.
 GameObject* taxi(Runtime& rt, GameObject* pivot, std::size_t index, const TaxiStyle& style,
                  const MaterialPtr& body, const MaterialPtr& rims, VehicleSelection& vs) {
     GameObject* car = rt.create(std::string("Taxi ") + style.name, pivot);
     car->tag = "Player";
     car->layer = kTaxiLayer;
+    const VehicleModel::Shape& shape = VehicleModel::taxi(static_cast<int>(index));
     const float ground = -kPivotHeight;
-    const float body_y = ground + kWheelRadius + style.body.y * 0.5f;
-    const float roof_y = ground + kWheelRadius + style.body.y + style.cabin.y;
     std::vector<GameObject*> boards;
     for (std::size_t i = 0; i < kBoards.size(); ++i) {
-        const BoardStyle& b = kBoards[i];
-        GameObject* o = shape(rt, car, "RoofBoard" + std::to_string(i), MeshShape::Box,
-                              {0, roof_y + b.size.y * 0.5f, style.cabin_z}, b.size,
-                              make_material("RoofBoard", b.color, "taxi_sign"));
+        GameObject* o = rt.create("RoofBoard" + std::to_string(i), car);
+        o->local_position = VehicleModel::roof_mount(shape) + Vec3{0, ground, 0};
+        o->add<MeshRenderer>(VehicleModel::roof_board(static_cast<int>(i)),
+                             make_material("RoofBoard", kBoards[i].color, "taxi_sign"));
         o->set_active(i == 0);
         boards.push_back(o);
     }
@@ -102,29 +92,13 @@ GameObject* taxi(Runtime& rt, GameObject* pivot, std::size_t index, const TaxiSt
                                          &vs.roofBoardsCar4};
     *lists[index] = boards;
 
-    GameObject* b = shape(rt, car, "Body", MeshShape::Box, {0, body_y, 0}, style.body, body);
-    vs.vehicleBody.push_back(b->get<MeshRenderer>());
-    shape(rt, car, "Cabin", MeshShape::Box,
-          {0, ground + kWheelRadius + style.body.y + style.cabin.y * 0.5f, style.cabin_z},
-          style.cabin, make_material("Glass", Color::rgb(60, 80, 100), "glass"));
-    auto tyre = make_material("Tyre", Color::rgb(25, 25, 25));
-    const float wx = style.body.x * 0.5f - 0.05f, wz = style.body.z * 0.5f - 0.8f;
-    for (float z : {wz, -wz})
-        for (float x : {wx, -wx}) {
-            GameObject* w = shape(rt, car, "Wheel", MeshShape::Cylinder,
-                                  {x, ground + kWheelRadius, z}, {0.76f, 0.14f, 0.76f}, tyre);
-            w->local_rotation = Quat::euler(0, 0, 90);
-            shape(rt, w, "Rim", MeshShape::Cylinder, {0, 0, 0}, {0.7f, 1.1f, 0.7f}, rims);
-        }
-    auto lamp = make_material("Headlight", Color::rgb(255, 250, 220));
-    lamp->shader = "Unlit";
-    for (float x : {style.body.x * 0.32f, -style.body.x * 0.32f})
-        shape(rt, car, "Headlight", MeshShape::Box,
-              {x, body_y + style.body.y * 0.15f, style.body.z * 0.5f}, {0.35f, 0.15f, 0.04f}, lamp);
+    const VehicleModel::Parts parts =
+        VehicleModel::dress(rt, car, shape, ground, body, rims, false);
+    vs.vehicleBody.push_back(parts.body->get<MeshRenderer>());
     auto* box = car->add<BoxCollider>();
-    const float height = kWheelRadius + style.body.y + style.cabin.y;
-    box->size = {style.body.x, height, style.body.z};
-    box->center = {0, ground + height * 0.5f, 0};
+    const float height = shape.roof;
+    box->size = {shape.width, height, shape.front - shape.rear};
+    box->center = {0, ground + height * 0.5f, (shape.front + shape.rear) * 0.5f};
     car->set_active(false);
     return car;
 }
