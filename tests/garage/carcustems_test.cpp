@@ -32,7 +32,11 @@ class CustomiserTest : public MenuFixture {
         return *car(c)->find_child("Body")->get<MeshRenderer>()->shared_material();
     }
     Material& rendered_wheel(int c) {
-        return *car(c)->find_child("Wheel0")->get<MeshRenderer>()->shared_material();
+        return *car(c)
+                    ->find_child("Wheel")
+                    ->find_child("Rim")
+                    ->get<MeshRenderer>()
+                    ->shared_material();
     }
 };
 
