@@ -21,9 +21,11 @@ struct Mesh {
     std::vector<Vec3> normals;
     std::vector<Vec2> uvs;
     std::vector<std::uint32_t> indices;
-    // Optional, one per position: a colour that multiplies the material's, and how much the
-    // vertex glows (0 lit .. 1 unlit), so that one mesh can carry trim, glass and lamps.
+    // Optional, one per position, so that one mesh can carry paint, trim, glass and lamps: a
+    // colour that multiplies the material's (or, where `own_color` is set, shows instead of
+    // it), and how much the vertex glows (0 lit .. 1 unlit).
     std::vector<Color> colors;
+    std::vector<std::uint8_t> own_color;
     std::vector<float> glow;
     std::uint64_t version = 0;  // bump after editing so the renderer uploads again
 };

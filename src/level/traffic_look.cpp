@@ -10,8 +10,9 @@ namespace fl {
 
 void TrafficLook::update() {
     GameObject& self = object();
-    if (self.child_count() != dressed_ && dress) {
-        for (std::size_t i = dressed_; i < self.child_count(); ++i) {
+    // A bare car is a new one (the traffic may add and drop cars as it likes).
+    if (dress)
+        for (std::size_t i = 0; i < self.child_count(); ++i) {
             GameObject* car = self.child(i);
             if (!car || car->child_count() != 0) continue;
             Car c;
@@ -21,8 +22,6 @@ void TrafficLook::update() {
             c.last_forward = car->forward();
             cars_.push_back(c);
         }
-        dressed_ = self.child_count();
-    }
     std::erase_if(cars_, [](const Car& c) { return !c.object; });
     for (Car& c : cars_) turn_wheels(c);
 }

@@ -36,7 +36,6 @@ class TrafficLook : public Behaviour {
     };
     void turn_wheels(Car& car);
 
-    std::size_t dressed_ = 0;  // children seen so far
     std::vector<Car> cars_;
 };
 

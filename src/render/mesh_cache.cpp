@@ -52,8 +52,12 @@ MeshData MeshCache::to_mesh_data(const Mesh& mesh) {
             v.b = c.b;
             v.a = c.a;
         }
-        if (i < mesh.glow.size() && mesh.glow[i] > 0)
-            out.vertices.back().a = 1 + std::min(mesh.glow[i], 1.0f);
+        // Alpha above 1 carries the flags (see MeshData::Vertex).
+        const float glow = i < mesh.glow.size() ? std::clamp(mesh.glow[i], 0.0f, 1.0f) : 0.0f;
+        if (i < mesh.own_color.size() && mesh.own_color[i] != 0)
+            out.vertices.back().a = glow > 0 ? 3 + glow : 2.5f;
+        else if (glow > 0)
+            out.vertices.back().a = 1 + glow;
     }
     out.indices.reserve(mesh.indices.size());
     for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {

@@ -15,8 +15,10 @@ class MeshData {
         float px, py, pz;
         float nx, ny, nz;
         float u, v;
-        // Multiplies the draw's colour: white but where merged parts keep their own. An
-        // alpha above 1 marks an opaque vertex that glows by a - 1 (lamps, lit signs).
+        // Multiplies the draw's colour: white but where merged parts keep their own. Alpha
+        // above 1 marks an opaque vertex: up to 2 it glows by a - 1 (lamps, lit signs); above
+        // 2 it shows its own colour instead of the draw's (trim on a painted body), glowing by
+        // a - 3.
         float r = 1, g = 1, b = 1, a = 1;
     };
 

@@ -65,8 +65,10 @@ void main() {
     }
     v_uv = uv * u_uv_transform.xy + u_uv_transform.zw;
     v_light_space = u_light_matrix * world;
-    v_color = i_color * vec4(a_color.rgb, min(a_color.a, 1.0));
-    v_emission = max(i_extra.x, clamp(a_color.a - 1.0, 0.0, 1.0));
+    // Vertex alpha above 1 carries flags: see the mesh data's vertex.
+    bool own = a_color.a > 2.0;
+    v_color = own ? vec4(a_color.rgb, 1.0) : i_color * vec4(a_color.rgb, min(a_color.a, 1.0));
+    v_emission = max(i_extra.x, clamp(a_color.a - (own ? 3.0 : 1.0), 0.0, 1.0));
     gl_Position = u_view_projection * world;
 }
 )";

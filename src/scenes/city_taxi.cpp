@@ -49,9 +49,10 @@ GameObject* door(Runtime& rt, GameObject* taxi, const VehicleModel::Shape& shape
 GameObject* passenger(Runtime& rt, GameObject* taxi, const std::string& name, MaterialPtr dress,
                       bool female, bool seated) {
     GameObject* f = CityFigure::build(
-        rt, taxi, name, seated ? Vec3{0.4f, kGround + 0.3f, -0.5f} : Vec3{2.3f, kGround, -0.4f},
+        rt, taxi, name, seated ? Vec3{0.4f, kGround - 0.2f, -0.5f} : Vec3{2.3f, kGround, -0.4f},
         seated ? 0.0f : 90.0f, std::move(dress), female);
     if (seated) {
+        // Hips on the back seat, so the head stays under the lowest roof.
         f->local_scale = {0.85f, 0.85f, 0.85f};
         CityFigure::sit(f);
     } else {
@@ -161,7 +162,7 @@ GameObject* CityTaxi::build(Runtime& rt, int car_number, const std::vector<Mater
     // 13+: the car itself. What only moves the look (wheels, brake lamps) runs only where
     // there is something to see.
     const VehicleModel::Parts parts =
-        VehicleModel::dress(rt, taxi, shape, kGround, paint, rim, !rt.headless());
+        VehicleModel::dress(rt, taxi, shape, kGround, paint, rim, {.brake_lamps = !rt.headless()});
     if (!rt.headless()) {
         taxi->add<TaxiWheels>()->wheels = parts.wheels;
         taxi->add<BrakeLights>()->lamps = parts.brake;

@@ -197,7 +197,7 @@ GameObject* bus(Build& b, GameObject* parent, const std::string& name, Vec3 pos,
                     CityProps::material("bus_door", Color::rgb(30, 60, 120)));
     VehicleModel::dress(b.rt, o, VehicleModel::bus(), 0, paint,
                         CityProps::material("bus_rim", Color::rgb(210, 210, 215), "rim_steel"),
-                        false);
+                        {.one_mesh = true});
     return o;
 }
 
@@ -215,7 +215,8 @@ TrafficLook::Wheels dress_traffic(Runtime& rt, GameObject* car, std::size_t i) {
     const std::size_t k = (i * 4 + i / types) % paints;
     auto paint = CityProps::material("traffic_paint" + std::to_string(k), kPaint[k]);
     auto rims = CityProps::material("traffic_rim", Color::rgb(200, 200, 205), "rim_steel");
-    const VehicleModel::Parts parts = VehicleModel::dress(rt, car, shape, 0, paint, rims, false);
+    const VehicleModel::Parts parts =
+        VehicleModel::dress(rt, car, shape, 0, paint, rims, {.one_mesh = true});
     return {parts.wheels, shape.wheel_radius, shape.front_axle - shape.rear_axle};
 }
 

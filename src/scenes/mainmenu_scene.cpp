@@ -122,7 +122,7 @@ GameObject* display_car(Runtime& rt, int index, const MaterialPtr& body,
                                 make_material(std::string("Sign ") + s.name, s.color, s.texture));
         sign->set_active(i == 0);
     }
-    VehicleModel::dress(rt, car, shape, 0, body, wheels, false);
+    VehicleModel::dress(rt, car, shape, 0, body, wheels, {});
     car->set_active(index == 0);
     return car;
 }

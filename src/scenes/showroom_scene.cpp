@@ -92,8 +92,7 @@ GameObject* taxi(Runtime& rt, GameObject* pivot, std::size_t index, const TaxiSt
                                          &vs.roofBoardsCar4};
     *lists[index] = boards;
 
-    const VehicleModel::Parts parts =
-        VehicleModel::dress(rt, car, shape, ground, body, rims, false);
+    const VehicleModel::Parts parts = VehicleModel::dress(rt, car, shape, ground, body, rims, {});
     vs.vehicleBody.push_back(parts.body->get<MeshRenderer>());
     auto* box = car->add<BoxCollider>();
     const float height = shape.roof;

@@ -33,7 +33,7 @@ const Shape kTaxis[] = {
      1.05f, 1.12f, 1.15f, 0.1f, 0.08f, 2, 0.34f, 0.22f, 0.78f, 1.35f, -1.3f, 0.45f,
      Color::rgb(45, 45, 50)},
     // A long, low classic with a fastback and bright bumpers.
-    {"Owl", 1.8f, 2.45f, -2.45f, 0.18f, 0.72f, 0.55f, 0.88f, -0.25f, -1.05f, 1.32f, -1.85f, 0.92f,
+    {"Owl", 1.8f, 2.45f, -2.45f, 0.18f, 0.76f, 0.55f, 0.9f, -0.25f, -1.05f, 1.32f, -1.85f, 0.92f,
      0.9f, 0.88f, 0.92f, 0.13f, 0.05f, 1, 0.34f, 0.22f, 0.78f, 1.35f, -1.3f, 0.4f,
      Color::rgb(190, 192, 198)},
 };
@@ -54,13 +54,13 @@ const Shape kTraffic[] = {
     {"Pickup", 1.82f, 2.3f, -2.3f, 0.3f, 1.0f, 0.9f, 1.18f, 0.3f, -0.5f, 1.75f, -0.6f, 1.1f,
      1.08f, 1.18f, 1.15f, 0.1f, 0.06f, 0, 0.37f, 0.24f, 0.8f, 1.5f, -1.45f, 0.5f,
      Color::rgb(150, 152, 156)},
-    {"Coupe", 1.78f, 2.15f, -2.15f, 0.17f, 0.68f, 0.6f, 0.85f, -0.3f, -0.9f, 1.27f, -1.75f, 0.9f,
+    {"Coupe", 1.78f, 2.15f, -2.15f, 0.17f, 0.76f, 0.6f, 0.88f, -0.3f, -0.9f, 1.27f, -1.75f, 0.9f,
      0.88f, 0.85f, 0.9f, 0.14f, 0.05f, 0, 0.33f, 0.22f, 0.76f, 1.35f, -1.3f, 0.38f,
      Color::rgb(25, 25, 27)},
 };
 
-const Shape kBus{"Bus", 2.5f, 5.75f, -5.75f, 0.35f, 1.15f, 5.72f, 1.15f, 5.55f, -5.6f, 3.1f,
-                 -5.72f, 1.3f, 1.2f, 1.15f, 1.3f, 0.05f, 0.1f, 5, 0.5f, 0.3f, 1.0f, 4.3f, -3.4f,
+const Shape kBus{"Bus", 2.5f, 5.75f, -5.75f, 0.35f, 1.25f, 5.72f, 1.25f, 5.55f, -5.6f, 3.1f,
+                 -5.72f, 1.35f, 1.25f, 1.25f, 1.35f, 0.05f, 0.08f, 5, 0.5f, 0.3f, 1.0f, 4.3f, -3.4f,
                  0.45f, Color::rgb(40, 42, 46)};
 // clang-format on
 
@@ -82,6 +82,7 @@ Vec3 safe_normal(Vec3 n, Vec3 fallback) {
 struct Builder {
     Mesh& m;
     bool coloured;
+    bool own = false;  // the colours show instead of the material's
 
     std::uint32_t vert(Vec3 p, Vec3 n, Vec2 uv, Color c, float glow) {
         m.positions.push_back(p);
@@ -89,6 +90,7 @@ struct Builder {
         m.uvs.push_back(uv);
         if (coloured) {
             m.colors.push_back(c);
+            m.own_color.push_back(own ? 1 : 0);
             m.glow.push_back(glow);
         }
         return static_cast<std::uint32_t>(m.positions.size() - 1);
@@ -247,7 +249,7 @@ struct Profile {
             const float dz = std::fabs(z - axle), r = arch_radius();
             if (dz <= r) y = std::max(y, s.wheel_radius + std::sqrt(r * r - dz * dz));
         }
-        return std::min(y, belt(z) - 2.5f * s.bevel);
+        return std::min(y, belt(z) - 2.0f * s.bevel - 0.01f);
     }
     // Right half of the section at z, from the bottom edge round to the roof's edge.
     std::array<Vec2, 6> half(float z) const {
@@ -417,7 +419,7 @@ MeshPtr make_detail(const VehicleModel::Shape& s) {
     auto mesh = std::make_shared<Mesh>();
     mesh->shape = MeshShape::Custom;
     mesh->name = std::string("detail_") + s.name;
-    Builder b{*mesh, true};
+    Builder b{*mesh, true, true};
     const Profile p{s};
     const float hw = s.width * 0.5f;
 
@@ -494,11 +496,32 @@ MeshPtr make_brake(const VehicleModel::Shape& s) {
     auto mesh = std::make_shared<Mesh>();
     mesh->shape = MeshShape::Custom;
     mesh->name = std::string("brake_") + s.name;
-    Builder b{*mesh, true};
+    Builder b{*mesh, true, true};
     const Lamps l = lamps_of(s);
     for (float side : {-1.0f, 1.0f})
         block(b, {side * l.tail_x, l.tail_y, s.rear - 0.012f},
               {l.tail.x + 0.02f, l.tail.y + 0.02f, 0.04f}, 0.02f, Look{kBrake, 1.0f});
+    return mesh;
+}
+
+// Body and detail in one mesh: the body takes the paint, the detail keeps its colours.
+MeshPtr make_whole(const VehicleModel::Shape& s) {
+    auto mesh = make_body(s);
+    mesh->name = std::string("car_") + s.name;
+    const std::size_t n = mesh->positions.size();
+    mesh->colors.assign(n, Color::white());
+    mesh->own_color.assign(n, 0);
+    mesh->glow.assign(n, 0);
+    const MeshPtr d = make_detail(s);
+    const auto base = static_cast<std::uint32_t>(n);
+    auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+    append(mesh->positions, d->positions);
+    append(mesh->normals, d->normals);
+    append(mesh->uvs, d->uvs);
+    append(mesh->colors, d->colors);
+    append(mesh->own_color, d->own_color);
+    append(mesh->glow, d->glow);
+    for (std::uint32_t i : d->indices) mesh->indices.push_back(base + i);
     return mesh;
 }
 
@@ -590,6 +613,11 @@ MeshPtr VehicleModel::body(const Shape& s) {
 MeshPtr VehicleModel::detail(const Shape& s) {
     static std::map<const Shape*, MeshPtr> cache;
     return cached(cache, s, make_detail);
+}
+
+MeshPtr VehicleModel::whole(const Shape& s) {
+    static std::map<const Shape*, MeshPtr> cache;
+    return cached(cache, s, make_whole);
 }
 
 MeshPtr VehicleModel::brake(const Shape& s) {
@@ -685,7 +713,7 @@ MaterialPtr VehicleModel::tyre_material() {
 }
 
 VehicleModel::Parts VehicleModel::dress(Runtime& rt, GameObject* car, const Shape& s, float ground,
-                                        MaterialPtr paint, MaterialPtr rims, bool brake_lamps) {
+                                        MaterialPtr paint, MaterialPtr rims, Options options) {
     auto part = [&](GameObject* parent, const char* name, MeshPtr mesh, MaterialPtr mat, Vec3 at,
                     bool shadow) {
         GameObject* o = rt.create(name, parent);
@@ -695,19 +723,24 @@ VehicleModel::Parts VehicleModel::dress(Runtime& rt, GameObject* car, const Shap
         return o;
     };
     Parts parts;
-    parts.body = part(car, "Body", body(s), std::move(paint), {0, ground, 0}, true);
-    // The body's shadow covers what the trim would add to it.
-    parts.detail = part(car, "Detail", detail(s), detail_material(), {0, ground, 0}, false);
+    if (options.one_mesh) {
+        parts.body = part(car, "Body", whole(s), std::move(paint), {0, ground, 0}, true);
+    } else {
+        parts.body = part(car, "Body", body(s), std::move(paint), {0, ground, 0}, true);
+        // The body's shadow covers what the trim would add to it.
+        parts.detail = part(car, "Detail", detail(s), detail_material(), {0, ground, 0}, false);
+    }
     int w = 0;
     for (float z : {s.front_axle, s.rear_axle})
         for (float x : {-s.track, s.track}) {
+            // Under the body the tyres' own shadows would hardly show.
             GameObject* wheel =
-                part(car, "Wheel", tyre(), tyre_material(), {x, ground + s.wheel_radius, z}, true);
+                part(car, "Wheel", tyre(), tyre_material(), {x, ground + s.wheel_radius, z}, false);
             wheel->local_scale = {s.wheel_width, 2 * s.wheel_radius, 2 * s.wheel_radius};
             part(wheel, "Rim", rim(), rims, {}, false);
             parts.wheels[static_cast<std::size_t>(w++)] = wheel;
         }
-    if (brake_lamps) {
+    if (options.brake_lamps) {
         parts.brake = part(car, "BrakeLights", brake(s), detail_material(), {0, ground, 0}, false);
         parts.brake->set_active(false);
     }

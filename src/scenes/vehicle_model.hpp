@@ -46,6 +46,7 @@ class VehicleModel {
     // Meshes of a shape, in its own frame (ground at y = 0), made on first use.
     static MeshPtr body(const Shape& s);    // painted
     static MeshPtr detail(const Shape& s);  // glass, trim, lamps: coloured per vertex
+    static MeshPtr whole(const Shape& s);   // body and detail in one: one draw per look
     static MeshPtr brake(const Shape& s);   // brake lamps, lit
     // A wheel of radius 0.5 and width 1 on the x axis: the tyre, and the rim's two faces
     // (texture coordinates as on a cylinder's caps, for the rim textures).
@@ -74,14 +75,19 @@ class VehicleModel {
 
     struct Parts {
         GameObject* body = nullptr;
-        GameObject* detail = nullptr;
+        GameObject* detail = nullptr;         // null when one mesh carries both
         std::array<GameObject*, 4> wheels{};  // front left, front right, rear left, rear right
         GameObject* brake = nullptr;          // off until the car brakes; null when not asked
+    };
+    struct Options {
+        bool brake_lamps = false;
+        // Body and detail as one mesh ("Body"): for cars whose paint carries no texture.
+        bool one_mesh = false;
     };
     // Adds body, detail, wheels ("Wheel" with a "Rim" child) and, when asked, the brake
     // lamps under `car`, whose ground lies `ground` below its origin.
     static Parts dress(Runtime& rt, GameObject* car, const Shape& s, float ground,
-                       MaterialPtr paint, MaterialPtr rims, bool brake_lamps);
+                       MaterialPtr paint, MaterialPtr rims, Options options);
 };
 
 }  // namespace fl

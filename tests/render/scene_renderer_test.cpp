@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/mesh.hpp"
 #include "gl_fixture.hpp"
 #include "render/gl_functions.hpp"
+#include "render/mesh_cache.hpp"
 #include "render/text_painter.hpp"
 #include "render/ui_batcher.hpp"
 
@@ -126,6 +128,64 @@ TEST_F(SceneRendererTest, CopiesOfAMeshDrawTogetherInTheirOwnColours) {
         else
             EXPECT_GT(p[2], p[0] + 40) << "box " << i << " is blue";
     }
+}
+
+// One mesh, one blue material, four quads lit only from the sky: the plain quad takes the
+// material's blue, a quad of its own colour stays red, and a glowing one shines at its full
+// colour whatever the light.
+TEST_F(SceneRendererTest, VerticesKeepTheirOwnColourAndGlowInOneDraw) {
+    SceneRenderer scene;
+    std::string error;
+    ASSERT_TRUE(scene.init(ShaderProgram::Dialect::Desktop, 0, error)) << error;
+    Mesh m;
+    m.shape = MeshShape::Custom;
+    struct Quad {
+        float x;
+        bool own;
+        float glow;
+    };
+    const Quad quads[] = {{-3, false, 0}, {-1, true, 0}, {1, true, 1}, {3, false, 1}};
+    for (const Quad& q : quads) {
+        const auto base = static_cast<std::uint32_t>(m.positions.size());
+        for (Vec2 c :
+             {Vec2{-0.8f, -0.8f}, Vec2{0.8f, -0.8f}, Vec2{0.8f, 0.8f}, Vec2{-0.8f, 0.8f}}) {
+            m.positions.push_back({q.x + c.x, c.y, 0});
+            m.normals.push_back({0, 0, 1});
+            m.colors.push_back(q.own ? Color::rgb(230, 30, 30) : Color::white());
+            m.own_color.push_back(q.own ? 1 : 0);
+            m.glow.push_back(q.glow);
+        }
+        m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    GpuMesh mesh(MeshCache::to_mesh_data(m));
+    std::vector<SceneRenderer::Item> items(1);
+    items[0].mesh = &mesh;
+    items[0].color[0] = items[0].color[1] = 0.1f;  // blue
+
+    SceneRenderer::View view;
+    view.position = {0, 0, 8};
+    view.view = Mat4::look_at(view.position, {0, 0, 0}, {0, 1, 0});
+    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 100);
+    view.viewport[2] = width;
+    view.viewport[3] = height;
+    SceneRenderer::Lighting light;
+    light.direction = {0, 0, 1};  // from behind the quads: only the sky lights their faces
+    light.shadows = false;
+    light.fog_density = 0;
+    scene.render(view, light, items);
+    EXPECT_EQ(scene.draw_calls(), 1);
+    auto shot = grab();
+    keep(shot, "scene_vertex_flags");
+    auto at = [&](float x) {
+        Vec3 ndc = (view.projection * view.view).project({x, 0, 0});
+        return shot.pixel(static_cast<int>((ndc.x * 0.5f + 0.5f) * float(width)), height / 2);
+    };
+    const auto *plain = at(-3), *own = at(-1), *own_glow = at(1), *glow = at(3);
+    EXPECT_GT(plain[2], plain[0] + 20) << "takes the material's blue";
+    EXPECT_GT(own[0], own[2] + 20) << "keeps its red";
+    EXPECT_GT(own_glow[0], own[0] + 60) << "a glowing red shines";
+    EXPECT_GT(own_glow[0], own_glow[2] + 100);
+    EXPECT_GT(glow[2], plain[2] + 60) << "a glowing blue shines";
 }
 
 TEST_F(SceneRendererTest, UiTextAndPanelsDraw) {

@@ -1,0 +1,107 @@
+// The car models as numbers: every shape of the table makes meshes a renderer can take, the
+// wheels turn inside their arches, and the cars stay inside the footprint they drive with.
+#include "scenes/vehicle_model.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "vehicle/raycast_car.hpp"
+
+namespace fl {
+namespace {
+
+std::vector<const VehicleModel::Shape*> every_shape() {
+    std::vector<const VehicleModel::Shape*> out;
+    for (int i = 0; i < 4; ++i) out.push_back(&VehicleModel::taxi(i));
+    for (int i = 0; i < VehicleModel::traffic_types(); ++i)
+        out.push_back(&VehicleModel::traffic(i));
+    out.push_back(&VehicleModel::bus());
+    return out;
+}
+
+void expect_well_formed(const Mesh& m, const char* what) {
+    ASSERT_FALSE(m.indices.empty()) << what;
+    ASSERT_EQ(m.indices.size() % 3, 0u) << what;
+    ASSERT_EQ(m.normals.size(), m.positions.size()) << what;
+    for (auto i : m.indices) ASSERT_LT(i, m.positions.size()) << what;
+    for (const Vec3& n : m.normals)
+        ASSERT_NEAR(n.length(), 1.0f, 1e-3f) << what << ": a normal the shader cannot light";
+    for (std::size_t per : {m.colors.size(), m.own_color.size(), m.glow.size()}) {
+        if (per != 0) EXPECT_EQ(per, m.positions.size()) << what;
+    }
+}
+
+TEST(VehicleModel, EveryShapeMakesMeshesWithinItsOwnOutline) {
+    for (const VehicleModel::Shape* s : every_shape()) {
+        SCOPED_TRACE(s->name);
+        for (const MeshPtr& m : {VehicleModel::body(*s), VehicleModel::detail(*s),
+                                 VehicleModel::whole(*s), VehicleModel::brake(*s)}) {
+            expect_well_formed(*m, m->name.c_str());
+            for (const Vec3& p : m->positions) {
+                // Mirrors and bumpers stand proud by a few centimetres, no more.
+                EXPECT_LE(std::fabs(p.x), s->width * 0.5f + 0.16f) << m->name;
+                EXPECT_LE(p.z, s->front + 0.07f) << m->name;
+                EXPECT_GE(p.z, s->rear - 0.07f) << m->name;
+                EXPECT_GE(p.y, 0.0f) << m->name;
+                EXPECT_LE(p.y, s->roof + 0.05f) << m->name;
+            }
+        }
+        // The one-mesh look is the body and the detail together.
+        EXPECT_EQ(
+            VehicleModel::whole(*s)->positions.size(),
+            VehicleModel::body(*s)->positions.size() + VehicleModel::detail(*s)->positions.size());
+    }
+}
+
+TEST(VehicleModel, WheelsTurnFreeInsideTheirArches) {
+    for (const VehicleModel::Shape* s : every_shape()) {
+        SCOPED_TRACE(s->name);
+        const MeshPtr body = VehicleModel::body(*s);
+        for (float axle : {s->front_axle, s->rear_axle})
+            for (float x : {-s->track, s->track})
+                for (const Vec3& p : body->positions) {
+                    if (std::fabs(p.x - x) > s->wheel_width * 0.5f) continue;
+                    const float dy = p.y - s->wheel_radius, dz = p.z - axle;
+                    EXPECT_GT(std::sqrt(dy * dy + dz * dz), s->wheel_radius + 0.02f)
+                        << "the body cuts into the wheel at x " << p.x << ", z " << p.z << ", y " << p.y;
+                }
+    }
+}
+
+TEST(VehicleModel, TheTaxisStandOnTheWheelsTheyDriveOn) {
+    // The drawn wheels are put where the driving puts its own: same axles, track and size.
+    const RaycastCarTuning drive;
+    for (int i = 0; i < 4; ++i) {
+        const VehicleModel::Shape& s = VehicleModel::taxi(i);
+        SCOPED_TRACE(s.name);
+        EXPECT_FLOAT_EQ(s.front_axle, drive.front_axle);
+        EXPECT_FLOAT_EQ(s.rear_axle, drive.rear_axle);
+        EXPECT_FLOAT_EQ(s.track, drive.track_half);
+        EXPECT_FLOAT_EQ(s.wheel_radius, drive.wheel_radius);
+        EXPECT_FLOAT_EQ(s.wheel_width, drive.wheel_width);
+        // A roof sign sits on the roof, over the cabin.
+        const Vec3 mount = VehicleModel::roof_mount(s);
+        EXPECT_GT(mount.z, s.roof_rear);
+        EXPECT_LT(mount.z, s.roof_front);
+        EXPECT_NEAR(mount.y, s.roof, 0.05f);
+    }
+}
+
+TEST(VehicleModel, RoofSignsLightTheirFacesNotTheirFeet) {
+    for (int i = 0; i < VehicleModel::kRoofBoards; ++i) {
+        const MeshPtr m = VehicleModel::roof_board(i);
+        expect_well_formed(*m, "roof board");
+        ASSERT_EQ(m->glow.size(), m->positions.size());
+        bool lit = false, dark = false;
+        for (float g : m->glow) (g > 0.5f ? lit : dark) = true;
+        EXPECT_TRUE(lit) << i;
+        EXPECT_TRUE(dark) << i;
+        // They take the board's colour: the material's, not their own.
+        for (auto own : m->own_color) EXPECT_EQ(own, 0) << i;
+    }
+}
+
+}  // namespace
+}  // namespace fl
