@@ -50,7 +50,8 @@ void CustomiserChoices::bind(Choice& c, std::int32_t car) {
             if (wheel == nullptr || i >= g._wheelstextures.size()) break;
             c.with = std::make_shared<Material>(*g.wheelsTexture);
             c.with->main_texture = g._wheelstextures[i];
-            p->subject = wheel;
+            // The rim is drawn in the wheel material, on its tyre: the picture shows both.
+            p->subject = wheel->parent() != model ? wheel->parent() : wheel;
             p->replace = g.wheelsTexture;
             p->with = c.with;
             break;

@@ -263,7 +263,7 @@ TEST_F(CustomiserTest, ChoicesShowThePartOnTheCarOnShowWithItsPriceOrOwnedMark) 
     frames(1);
     PartPicture* rim = picture("ChooseWheels(3)");
     ASSERT_NE(rim, nullptr);
-    EXPECT_EQ(rim->subject.get(), car(2)->find_child("Wheel0"));
+    EXPECT_EQ(rim->subject.get(), car(2)->find_child("Wheel"));
     EXPECT_EQ(rim->with->main_texture, g()._wheelstextures[3]);
     EXPECT_EQ(price("ChooseWheels(3)"), "2500");
     prefs().set_int("TotalCash", 2500);
@@ -290,7 +290,7 @@ TEST_F(CustomiserTest, ChoicesShowThePartOnTheCarOnShowWithItsPriceOrOwnedMark) 
     go_to_car(3);
     ASSERT_TRUE(press("rims"));
     frames(1);
-    EXPECT_EQ(picture("ChooseWheels(3)")->subject.get(), car(3)->find_child("Wheel0"));
+    EXPECT_EQ(picture("ChooseWheels(3)")->subject.get(), car(3)->find_child("Wheel"));
     EXPECT_EQ(price("ChooseWheels(3)"), "2500");
 }
 

@@ -25,11 +25,16 @@ void expect_well_formed(const Mesh& m, const char* what) {
     ASSERT_FALSE(m.indices.empty()) << what;
     ASSERT_EQ(m.indices.size() % 3, 0u) << what;
     ASSERT_EQ(m.normals.size(), m.positions.size()) << what;
-    for (auto i : m.indices) ASSERT_LT(i, m.positions.size()) << what;
-    for (const Vec3& n : m.normals)
+    for (auto i : m.indices) {
+        ASSERT_LT(i, m.positions.size()) << what;
+    }
+    for (const Vec3& n : m.normals) {
         ASSERT_NEAR(n.length(), 1.0f, 1e-3f) << what << ": a normal the shader cannot light";
+    }
     for (std::size_t per : {m.colors.size(), m.own_color.size(), m.glow.size()}) {
-        if (per != 0) EXPECT_EQ(per, m.positions.size()) << what;
+        if (per != 0) {
+            EXPECT_EQ(per, m.positions.size()) << what;
+        }
     }
 }
 
@@ -65,7 +70,8 @@ TEST(VehicleModel, WheelsTurnFreeInsideTheirArches) {
                     if (std::fabs(p.x - x) > s->wheel_width * 0.5f) continue;
                     const float dy = p.y - s->wheel_radius, dz = p.z - axle;
                     EXPECT_GT(std::sqrt(dy * dy + dz * dz), s->wheel_radius + 0.02f)
-                        << "the body cuts into the wheel at x " << p.x << ", z " << p.z << ", y " << p.y;
+                        << "the body cuts into the wheel at x " << p.x << ", z " << p.z << ", y "
+                        << p.y;
                 }
     }
 }
