@@ -4,13 +4,10 @@
 #include "analytics/analytics_service.hpp"
 #include "analytics/log_settings.hpp"
 #include "analytics/panel_moments.hpp"
-#include "engine/button.hpp"
 #include "engine/component_registry.hpp"
 #include "engine/runtime.hpp"
-#include "frontend/loading.hpp"
 #include "frontend/mainmenu.hpp"
 #include "level/game_manager.hpp"
-#include "scenes/ui_builder.hpp"
 
 namespace fl {
 
@@ -32,16 +29,9 @@ void bind_panel(GameObject* panel, AnalyticsListener* l, Handler opened, const c
     m->opened_handler = opened_name;
     m->closed_handler = closed_name;
 }
+
 // The handlers' names as the listener declares them.
 #define FL_HANDLERS(opened, closed) &A::opened, #opened, &A::closed, #closed
-
-// Reported before the button's own work, as the press comes before what it opens.
-void bind_button(GameObject* root, const char* handler, AnalyticsListener* l, Handler fn,
-                 const char* name) {
-    Button* b = ui::find_button(root, handler);
-    if (!b) return;
-    b->on_click.insert(b->on_click.begin(), {name, [l, fn] { (l->*fn)(); }});
-}
 
 }  // namespace
 
@@ -63,14 +53,6 @@ void make_analytics_service(Runtime& rt) {
     // The log's switch and file first, so the service's first lines find them.
     make_log_settings(rt);
     make_analytics_service_object(rt);
-}
-
-void bind_consent_analytics(Runtime& rt, Loading& loading) {
-    AnalyticsListener* l = make_listener(rt);
-    bind_panel(loading.privacypanel, l,
-               FL_HANDLERS(UserConsent_Panel_Opened, UserConsent_Panel_Closed));
-    bind_button(loading.privacypanel, "accept", l, &AnalyticsListener::UserConsentYes_BtnClick,
-                "UserConsentYes_BtnClick");
 }
 
 void bind_menu_analytics(Runtime& rt, mainmenu& m) {

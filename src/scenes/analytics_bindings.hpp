@@ -5,7 +5,6 @@ namespace fl {
 
 class GameObject;
 class Runtime;
-class Loading;
 class mainmenu;
 class GameManager;
 
@@ -15,7 +14,6 @@ void make_analytics_service(Runtime& rt);
 GameObject* make_log_settings(Runtime& rt);
 GameObject* make_analytics_service_object(Runtime& rt);
 
-void bind_consent_analytics(Runtime& rt, Loading& loading);
 void bind_menu_analytics(Runtime& rt, mainmenu& menu);
 void bind_gameplay_analytics(Runtime& rt, GameManager& gm);
 

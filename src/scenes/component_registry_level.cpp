@@ -40,30 +40,6 @@ namespace fl {
 
 namespace {
 
-// A shared asset (the catalogue, the city's roads): written by its name, never copied.
-template <class T, class C>
-ComponentRegistry::Field resource(const char* field, std::shared_ptr<T> C::*member,
-                                  const char* name, std::function<std::shared_ptr<T>()> get) {
-    return {field,
-            [member, name, get](const Behaviour& b, SceneWriteContext&) -> SceneJson {
-                const auto& v = static_cast<const C&>(b).*member;
-                if (!v) return nullptr;
-                if (v != get())
-                    throw FieldError(std::string("holds something other than the shared ") + name);
-                return name;
-            },
-            [member, name, get](Behaviour& b, const SceneJson& j, SceneReadContext&) {
-                auto& v = static_cast<C&>(b).*member;
-                if (j.is_null()) {
-                    v = nullptr;
-                } else if (j.is_string() && j.get<std::string>() == name) {
-                    v = get();
-                } else {
-                    throw FieldError(std::string("expected \"") + name + "\" or null");
-                }
-            }};
-}
-
 std::shared_ptr<const RoadNetwork> city_roads() {
     return CityLayout::shared()->shared_roads();
 }
@@ -326,14 +302,16 @@ void register_level_components(ComponentRegistry& r) {
         .handler(HandedSetting::kHandler, &HandedSetting::toggle);
     r.add<TaxiWheels>("TaxiWheels").field("wheels", &TaxiWheels::wheels);
     r.add<Traffic>("Traffic").custom(
-        resource<const RoadNetwork>("roads", &Traffic::roads, "city.roads", city_roads));
+        shared_asset_field<const RoadNetwork>("roads", &Traffic::roads, "city.roads", city_roads));
     r.add<RouteGuide>("RouteGuide")
-        .custom(resource<const RoadNetwork>("roads", &RouteGuide::roads, "city.roads", city_roads));
+        .custom(shared_asset_field<const RoadNetwork>("roads", &RouteGuide::roads, "city.roads",
+                                                      city_roads));
     r.add<DrivingHud>("DrivingHud")
-        .custom(resource<const RoadNetwork>("roads", &DrivingHud::roads, "city.roads", city_roads));
+        .custom(shared_asset_field<const RoadNetwork>("roads", &DrivingHud::roads, "city.roads",
+                                                      city_roads));
     r.add<GameManager>("GameManager")
-        .custom(resource<CarData>("carData", &GameManager::carData, "catalogue",
-                                  [] { return Catalogue::shared(); }));
+        .custom(shared_asset_field<CarData>("carData", &GameManager::carData, "catalogue",
+                                            [] { return Catalogue::shared(); }));
 }
 
 }  // namespace fl

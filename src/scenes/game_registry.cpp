@@ -11,6 +11,7 @@ const ComponentRegistry& game_registry() {
         register_frontend_components(r);
         register_ads_components(r);
         register_level_components(r);
+        register_garage_components(r);
         register_scene_procedures(r);
         // The same shape meshes the builders in code share, so renderers batch alike.
         r.shape_source = [](MeshShape s) { return CityProps::shape(s); };

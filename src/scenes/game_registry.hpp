@@ -1,17 +1,47 @@
 #pragma once
 // The component registry of the game's scenes: every component a scene file may hold, the
 // handlers its buttons may call and the procedures that make content from assets.
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "engine/component_registry.hpp"
 
 namespace fl {
 
 const ComponentRegistry& game_registry();
 
+// A shared asset (the catalogue, the city's roads): written by its name, never copied.
+template <class T, class C>
+ComponentRegistry::Field shared_asset_field(const char* field, std::shared_ptr<T> C::*member,
+                                            const char* name,
+                                            std::function<std::shared_ptr<T>()> get) {
+    return {field,
+            [member, name, get](const Behaviour& b, SceneWriteContext&) -> SceneJson {
+                const auto& v = static_cast<const C&>(b).*member;
+                if (!v) return nullptr;
+                if (v != get())
+                    throw FieldError(std::string("holds something other than the shared ") + name);
+                return name;
+            },
+            [member, name, get](Behaviour& b, const SceneJson& j, SceneReadContext&) {
+                auto& v = static_cast<C&>(b).*member;
+                if (j.is_null()) {
+                    v = nullptr;
+                } else if (j.is_string() && j.get<std::string>() == name) {
+                    v = get();
+                } else {
+                    throw FieldError(std::string("expected \"") + name + "\" or null");
+                }
+            }};
+}
+
 // The registry's parts, one per area of the game (component_registry_*.cpp).
 void register_engine_components(ComponentRegistry& r);
 void register_frontend_components(ComponentRegistry& r);
 void register_ads_components(ComponentRegistry& r);
 void register_level_components(ComponentRegistry& r);
+void register_garage_components(ComponentRegistry& r);
 void register_scene_procedures(ComponentRegistry& r);
 
 }  // namespace fl

@@ -6,7 +6,6 @@
 #include "engine/scene_manager.hpp"
 #include "scenes/ad_autoplay.hpp"
 #include "scenes/ad_lab_scene.hpp"
-#include "scenes/consent_scene.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "scenes/level_autoplay.hpp"
 #include "scenes/mainmenu_scene.hpp"
@@ -38,7 +37,7 @@ void register_game_scenes(SceneManager& scenes) {
     add("Splash", nullptr);
     add("mainmenu", build_mainmenu_scene);
     add("Gameplay", build_gameplay_scene);
-    add("Consent", build_consent_scene);
+    add("Consent", nullptr);
     add("AdLab", build_ad_lab_scene);
     add(kShowroomScene, build_showroom_scene);
 }

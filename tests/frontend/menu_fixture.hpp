@@ -14,7 +14,6 @@
 #include "engine/scene_manager.hpp"
 #include "frontend/mainmenu.hpp"
 #include "garage/carcustems.hpp"
-#include "scenes/consent_scene.hpp"
 #include "scenes/mainmenu_scene.hpp"
 #include "scenes/scene_files.hpp"
 #include "state/pref_keys.hpp"
@@ -51,7 +50,7 @@ class MenuFixture : public ::testing::Test {
         r->scenes().register_scene("Gameplay", [](SceneBuild& b) {
             b.step([&rt = b.runtime] { rt.create("GameplayRoot"); });
         });
-        r->scenes().register_scene("Consent", build_consent_scene);
+        r->scenes().register_scene("Consent", SceneFiles::prefer_file("Consent", nullptr));
         return r;
     }
 
