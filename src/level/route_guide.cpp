@@ -98,6 +98,7 @@ void RouteGuide::late_update() {
 
 void RouteGuide::rebuild_strip() {
     drawn_from_ = progress_;
+    if (runtime().headless()) return;  // a picture only, and there is no window to show it
     if (!mesh_) {
         mesh_ = std::make_shared<Mesh>();
         mesh_->name = "route_strip";
