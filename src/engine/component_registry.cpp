@@ -156,10 +156,7 @@ SceneJson FieldCodec<ClipPtr>::write(const ClipPtr& clip, SceneWriteContext& c) 
 }
 
 void FieldCodec<ClipPtr>::read(const SceneJson& j, ClipPtr& clip, SceneReadContext&) {
-    if (j.is_null()) {
-        clip = nullptr;
-        return;
-    }
+    // Animations play what they hold without asking: no clip is ever null.
     if (!j.is_object()) throw FieldError("expected a clip (an object with name and tracks)");
     auto c = std::make_shared<AnimationClip>();
     for (const auto& [k, v] : j.items()) {
@@ -168,6 +165,8 @@ void FieldCodec<ClipPtr>::read(const SceneJson& j, ClipPtr& clip, SceneReadConte
             c->name = v.get<std::string>();
         } else if (k == "length") {
             c->length = scene_codec::read_float(v);
+            // Sampling wraps and clamps by the length.
+            if (!(c->length > 0)) throw FieldError("clip length: more than 0 seconds");
         } else if (k == "loop") {
             if (!v.is_boolean()) throw FieldError("clip loop: expected true or false");
             c->loop = v.get<bool>();

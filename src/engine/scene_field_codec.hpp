@@ -329,6 +329,30 @@ struct FieldCodec<std::vector<T>> {
     }
 };
 
+// A renderer's or a palette's materials: behaviours paint them without asking, so none is
+// null.
+template <>
+struct FieldCodec<std::vector<MaterialPtr>> {
+    static SceneJson write(const std::vector<MaterialPtr>& v, SceneWriteContext& c) {
+        SceneJson out = SceneJson::array();
+        for (const auto& m : v) out.push_back(c.material_ref(m));
+        return out;
+    }
+    static void read(const SceneJson& j, std::vector<MaterialPtr>& v, SceneReadContext& c) {
+        if (!j.is_array()) throw FieldError("expected a list of material names");
+        std::vector<MaterialPtr> out;
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            if (j[i].is_null()) throw FieldError("item " + std::to_string(i) + ": not a material");
+            try {
+                out.push_back(c.material(j[i]));
+            } catch (const FieldError& err) {
+                throw FieldError("item " + std::to_string(i) + ": " + err.what());
+            }
+        }
+        v = std::move(out);
+    }
+};
+
 template <class T, std::size_t N>
 struct FieldCodec<std::array<T, N>> {
     static SceneJson write(const std::array<T, N>& v, SceneWriteContext& c) {

@@ -113,6 +113,10 @@ TEST(SceneFile, BrokenFilesAreRefusedWholeWithOneLine) {
         {R"j([{"name": "A", "components": [{"type": "Button", "on_click":
              [{"target": "A", "handler": "Splash.LoadScene(2)"}]}]}])j",
          "t.json: A: Button.on_click: no component on 'A' has a handler 'Splash.LoadScene'"},
+        {R"([{"name": "A", "components": [{"type": "MeshRenderer", "materials": [null]}]}])",
+         "t.json: A: MeshRenderer.materials: item 0: not a material"},
+        {R"([{"name": "A", "components": [{"type": "Animator", "states": {"Open": null}}]}])",
+         "t.json: A: Animator.states: 'Open': expected a clip (an object with name and tracks)"},
         {R"([{"build": "fountain"}])",
          "t.json: (build fountain): build: no procedure named 'fountain'"},
         {R"([{"name": "A", "layer": 40}])", "t.json: A: layer: a layer is 0 to 31"},
