@@ -12,6 +12,7 @@
 #include "engine/mesh_collider.hpp"
 #include "engine/mesh_renderer.hpp"
 #include "engine/modal_panel.hpp"
+#include "engine/part_picture.hpp"
 #include "engine/rect_transform.hpp"
 #include "engine/rigid_body.hpp"
 #include "engine/slider.hpp"
@@ -177,6 +178,13 @@ void register_engine_components(ComponentRegistry& r) {
         .field("states", &Animator::states)
         .field("entry_state", &Animator::entry_state);
     r.add<ModalPanel>("ModalPanel").field("dim", &ModalPanel::dim);
+    r.add<PartPicture>("PartPicture")
+        .field("subject", &PartPicture::subject)
+        .field("replace", &PartPicture::replace)
+        .field("with", &PartPicture::with)
+        .field("under", &PartPicture::under)
+        .field("view", &PartPicture::view)
+        .field("aspect", &PartPicture::aspect);
 }
 
 }  // namespace fl

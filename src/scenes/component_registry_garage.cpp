@@ -143,7 +143,12 @@ void register_garage_components(ComponentRegistry& r) {
         .handler("decalclose", &carcustems::decalclose)
         .handler("signclose", &carcustems::signclose)
         .handler("closePurchaseWarning", &carcustems::closePurchaseWarning);
-    r.add<CrossPromotion>("CrossPromotion");
+    r.add<CrossPromotion>("CrossPromotion")
+        .handler("game1", &CrossPromotion::game1)
+        .handler("game2", &CrossPromotion::game2)
+        .handler("game3", &CrossPromotion::game3)
+        .handler("game4", &CrossPromotion::game4)
+        .handler("game5", &CrossPromotion::game5);
     r.add<PrefManager>("PrefManager").handler("RemoveAds", &PrefManager::RemoveAds);
     r.add<PressMessage>("PressMessage")
         .field("note", &PressMessage::note)

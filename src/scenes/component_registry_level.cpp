@@ -7,6 +7,7 @@
 #include "engine/key_shortcut.hpp"
 #include "engine/mesh_renderer.hpp"
 #include "engine/minimap_view.hpp"
+#include "engine/outskirts.hpp"
 #include "engine/rect_transform.hpp"
 #include "engine/runtime.hpp"
 #include "engine/text.hpp"
@@ -271,6 +272,13 @@ void register_level_components(ComponentRegistry& r) {
         .field("impact_decel", &TaxiImpacts::impact_decel)
         .field("impact_min_speed", &TaxiImpacts::impact_min_speed)
         .field("crash_gap", &TaxiImpacts::crash_gap);
+    r.add<Outskirts>("Outskirts")
+        .field("streets_min", &Outskirts::streets_min)
+        .field("streets_max", &Outskirts::streets_max)
+        .field("ground_min", &Outskirts::ground_min)
+        .field("ground_max", &Outskirts::ground_max)
+        .field("open_band", &Outskirts::open_band)
+        .field("seed", &Outskirts::seed);
     r.add<HandedLayout>("HandedLayout").field("elements", &HandedLayout::elements);
     r.add<HandedSetting>("HandedSetting")
         .field("toggle_button", &HandedSetting::toggle_button)
@@ -296,6 +304,13 @@ void register_level_components(ComponentRegistry& r) {
                                         [](KeyShortcut& k, std::vector<Button*> list) {
                                             for (Button* b : list) k.add(b);
                                         });
+    r.add<Outskirts>("Outskirts")
+        .field("streets_min", &Outskirts::streets_min)
+        .field("streets_max", &Outskirts::streets_max)
+        .field("ground_min", &Outskirts::ground_min)
+        .field("ground_max", &Outskirts::ground_max)
+        .field("open_band", &Outskirts::open_band)
+        .field("seed", &Outskirts::seed);
     r.add<HandedLayout>("HandedLayout").field("elements", &HandedLayout::elements);
     r.add<HandedSetting>("HandedSetting")
         .field("toggle_button", &HandedSetting::toggle_button)
