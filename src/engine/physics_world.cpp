@@ -11,6 +11,7 @@
 
 #include "engine/collider.hpp"
 #include "engine/game_object.hpp"
+#include "engine/ground_steps.hpp"
 #include "engine/rigid_body.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scenery_broadphase.hpp"
@@ -557,6 +558,24 @@ void PhysicsWorld::step(float dt) {
                     b->on_trigger_enter(*s.other);
         }
     }
+}
+
+void PhysicsWorld::add_ground_steps(const GroundSteps& steps) {
+    if (std::find(ground_steps_.begin(), ground_steps_.end(), &steps) == ground_steps_.end())
+        ground_steps_.push_back(&steps);
+}
+
+void PhysicsWorld::remove_ground_steps(const GroundSteps& steps) {
+    std::erase(ground_steps_, &steps);
+}
+
+std::optional<float> PhysicsWorld::cast_ground_steps(Vec3 from, Vec3 to) const {
+    std::optional<float> best;
+    for (const GroundSteps* g : ground_steps_) {
+        if (!g->near(to.x, to.z) && !g->near(from.x, from.z)) continue;
+        if (auto f = g->cast_down(from, to); f && (!best || *f < *best)) best = f;
+    }
+    return best;
 }
 
 void PhysicsWorld::on_active_changed(GameObject&, bool) {

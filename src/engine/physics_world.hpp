@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/math.hpp"
 
@@ -23,6 +24,7 @@ class Runtime;
 class GameObject;
 class Collider;
 class RigidBody;
+class GroundSteps;
 
 // Layer 2 is left out of ray casts unless asked for ("ignore ray casts").
 inline constexpr std::uint32_t kIgnoreRaycastLayer = 2;
@@ -67,6 +69,12 @@ class PhysicsWorld {
                                           std::uint32_t layer_mask = kDefaultRaycastLayers,
                                           const GameObject* ignore = nullptr) const;
 
+    // Ground steps (kerbs) stay outside the simulation: only wheel rays ask for them.
+    void add_ground_steps(const GroundSteps& steps);
+    void remove_ground_steps(const GroundSteps& steps);
+    // How far along the downward ray from `from` to `to` (0..1) it meets the first step.
+    std::optional<float> cast_ground_steps(Vec3 from, Vec3 to) const;
+
     // Which layers collide with which (all pairs by default). Ray casts use masks instead.
     void set_layers_collide(int a, int b, bool collide);
     bool layers_collide(int a, int b) const;
@@ -103,6 +111,7 @@ class PhysicsWorld {
     struct Impl;
     Runtime& runtime_;
     std::unique_ptr<Impl> impl_;
+    std::vector<const GroundSteps*> ground_steps_;
 };
 
 }  // namespace fl

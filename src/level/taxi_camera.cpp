@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/collider.hpp"
 #include "engine/game_object.hpp"
 #include "engine/physics_world.hpp"
 #include "engine/runtime.hpp"
 #include "level/level_manager.hpp"
 
 namespace fl {
+
+namespace {
+constexpr float kTaxiHalfLength = 2.3f;
+}  // namespace
 
 void TaxiCamera::start() {
     place(1);
@@ -50,7 +55,21 @@ void TaxiCamera::keep_in_view(float dt) {
     // Swept from the taxi out to the lens: the first solid in between is where it must stop.
     const auto hit = runtime().physics().sphere_cast(focus, clear_radius, dir, full,
                                                      kDefaultRaycastLayers, target);
-    const float allowed = hit ? std::max(0.6f, hit->distance) : full;
+    float allowed = hit ? std::max(0.6f, hit->distance) : full;
+    // A car waiting close behind the taxi sits under the lens and fills the foot of the
+    // picture: come in over it. Only the picture needs this, so a run without one skips it.
+    if (!runtime().headless() && distance > 0) {
+        Vec3 back = -target->forward();
+        back.y = 0;
+        if (back.length() > 1e-3f) {
+            back = back.normalized();
+            const Vec3 from = target->position() + back * kTaxiHalfLength + Vec3{0, 0.3f, 0};
+            const auto car = runtime().physics().raycast(from, back, distance,
+                                                         kDefaultRaycastLayers, false, target);
+            if (car && car->collider->attached_rigid_body())
+                allowed = std::min(allowed, full * (car->distance + kTaxiHalfLength) / distance);
+        }
+    }
     if (reach_ < 0 || allowed < reach_) {
         reach_ = allowed;  // in at once: the taxi never goes out of sight
     } else {

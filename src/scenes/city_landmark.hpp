@@ -6,11 +6,14 @@
 namespace fl {
 
 class GameObject;
+class DormantSolids;
 class Runtime;
 
 class CityLandmark {
   public:
-    static GameObject* build(Runtime& rt, GameObject* parent, const CityLayout::Landmark& l);
+    // What stands on the ground where a car can reach it goes into `solids`.
+    static GameObject* build(Runtime& rt, GameObject* parent, const CityLayout::Landmark& l,
+                             DormantSolids& solids);
 };
 
 }  // namespace fl

@@ -6,12 +6,16 @@
 #include <set>
 #include <string>
 
+#include "engine/box_collider.hpp"
+#include "engine/ground_steps.hpp"
 #include "engine/outskirts.hpp"
 #include "engine/runtime.hpp"
 #include "roads/city_colliders.hpp"
+#include "roads/kerbs.hpp"
 #include "scenes/city_landmark.hpp"
 #include "scenes/city_layout.hpp"
 #include "scenes/city_props.hpp"
+#include "scenes/dormant_solids.hpp"
 
 namespace fl {
 
@@ -154,12 +158,19 @@ GameObject* CityStreets::build(Runtime& rt, const CityLayout& city) {
             }
         }
     }
-    for (const auto& j : net.junctions()) {
-        float w = 0;
-        for (int ri : j.roads) w = std::max(w, net.roads()[std::size_t(ri)].half_width());
-        const float size = std::max(2 * j.radius, 2 * w) + 0.5f;
+    for (std::size_t k = 0; k < net.junctions().size(); ++k) {
+        const auto& j = net.junctions()[k];
+        const float size = 2 * Kerbs::square_half(net, int(k));
         CityProps::prop(rt, roads, j.id, MeshShape::Box, v3(j.position) + Vec3{0, 0.06f, 0},
                         {size, 0.02f, size}, asphalt);
+    }
+    auto stone = CityProps::material("kerb", Color::rgb(196, 196, 190), "concrete");
+    GameObject* kerbs = CityProps::group(rt, root, "Kerbs");
+    auto* steps = kerbs->add<GroundSteps>();
+    for (const Kerbs::Piece& k : Kerbs::lay(net)) {
+        CityProps::prop(rt, kerbs, "Kerb", MeshShape::Box, v3(k.centre), v3(k.size), stone,
+                        {0, k.yaw * kRad2Deg, 0});
+        steps->add({v3(k.centre), v3(k.size), k.yaw * kRad2Deg});
     }
 
     // Buildings and trees.
@@ -180,7 +191,7 @@ GameObject* CityStreets::build(Runtime& rt, const CityLayout& city) {
     }
     auto trunk = CityProps::material("trunk", Color::rgb(110, 80, 50), "wood");
     auto leaves = CityProps::material("leaves", Color::rgb(70, 140, 60));
-    std::set<std::pair<int, int>> seen;
+    auto& solids = *root->add<DormantSolids>();
     for (const auto& j : net.junctions()) {
         // A few trees in the middle of each block (north-east of every junction).
         Vec3 c = v3(j.position) + Vec3{65, 0, 65};
@@ -188,8 +199,11 @@ GameObject* CityStreets::build(Runtime& rt, const CityLayout& city) {
         for (int k = 0; k < 3; ++k) {
             Vec3 t = c + Vec3{(k - 1) * 9.0f, 0, (k % 2) * 7.0f - 3};
             GameObject* tree = CityProps::group(rt, blocks, "Tree", t);
-            CityProps::prop(rt, tree, "Trunk", MeshShape::Cylinder, {0, 1.5f, 0},
-                            {0.5f, 1.5f, 0.5f}, trunk);
+            auto* bark = CityProps::prop(rt, tree, "Trunk", MeshShape::Cylinder, {0, 1.5f, 0},
+                                         {0.5f, 1.5f, 0.5f}, trunk)
+                             ->add<BoxCollider>();
+            bark->size = {1, 2, 1};
+            solids.add(bark);
             CityProps::prop(rt, tree, "Crown", MeshShape::Sphere, {0, 4.5f, 0}, {4, 4, 4}, leaves);
         }
     }
@@ -197,8 +211,8 @@ GameObject* CityStreets::build(Runtime& rt, const CityLayout& city) {
     // The landmarks of the ten fares.
     GameObject* marks = CityProps::group(rt, root, "Landmarks");
     for (const auto& lv : city.levels()) {
-        CityLandmark::build(rt, marks, lv.pickup.landmark);
-        CityLandmark::build(rt, marks, lv.dropoff.landmark);
+        CityLandmark::build(rt, marks, lv.pickup.landmark, solids);
+        CityLandmark::build(rt, marks, lv.dropoff.landmark, solids);
     }
     // Nothing here moves or is ever switched; the levels' own objects live elsewhere.
     CityProps::mark_static(root);

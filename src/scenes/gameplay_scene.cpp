@@ -34,6 +34,7 @@
 #include "level/rotate_ring.hpp"
 #include "level/route_guide.hpp"
 #include "level/scene_fast_forward.hpp"
+#include "level/solid_when_driving.hpp"
 #include "level/taxi_camera.hpp"
 #include "level/taxi_horn.hpp"
 #include "level/taxi_impacts.hpp"
@@ -198,6 +199,10 @@ GameObject* bus(Build& b, GameObject* parent, const std::string& name, Vec3 pos,
     VehicleModel::dress(b.rt, o, VehicleModel::bus(), 0, paint,
                         CityProps::material("bus_rim", Color::rgb(210, 210, 215), "rim_steel"),
                         {.one_mesh = true});
+    auto* box = o->add<BoxCollider>();
+    box->size = {2.5f, 3.2f, 11.5f};
+    box->center = {0, 1.6f, 0};
+    if (auto* solids = b.gm->DRVCANVAS->get<SolidWhenDriving>()) solids->hold(o);
     return o;
 }
 
@@ -483,6 +488,7 @@ void build_ui(Build& b) {
     GameObject* drive = ui::canvas(rt, "DRVCANVAS", 2);
     drive->set_active(false);
     gm->DRVCANVAS = drive;
+    drive->add<SolidWhenDriving>();
     build_driving_hud(b);
 
     // Offered over cut-scenes seen before; held, not clicked.
@@ -678,20 +684,22 @@ void build_level(Build& b, int n) {
             auto* a = road_bus->add<Animation>();
             auto drive_in = std::make_shared<AnimationClip>();
             drive_in->name = "arrive";
+            // Along the far lane past the taxi, then across into the bay by the terminal.
             drive_in->track("", AnimProperty::Position,
-                            {{0, P.at(-60, -3.4f)}, {3, P.at(16, -1.0f)}});
+                            {{0, P.at(-60, -3.4f)}, {2.2f, P.at(6, -3.4f)}, {3, P.at(17, 2.4f)}});
             a->add_clip(drive_in);
             a->play_automatically = true;
             road_bus->set_active(false);
             gm->ROADBUS = road_bus;
             // The driving camera is off while the bus comes in: this one follows it to the stop.
-            gm->l1cam = handover_camera(
-                rt, root, "l1cam",
-                {{0, P.at(-30, -6, 8), P.at(-10, -2, 1)}, {5, P.at(6, -6, 5), P.at(18, 0, 1.5f)}},
-                5);
+            gm->l1cam = handover_camera(rt, root, "l1cam",
+                                        {{0, P.at(-30, -8, 8), P.at(-10, -2, 1)},
+                                         {5, P.at(6, -7, 5.5f), P.at(18, 2, 1.5f)}},
+                                        5);
             gm->l1cam->set_active(true);
+            // In the bay in front of the terminal, clear of the lane the taxi leaves by.
             GameObject* tbus =
-                bus(b, root, "terminalbus", P.at(18, 0.2f), yaw_towards(P.at(0, 0), P.at(1, 0)));
+                bus(b, root, "terminalbus", P.at(18, 3.4f), yaw_towards(P.at(0, 0), P.at(1, 0)));
             GameObject* bdoor = CityProps::group(rt, tbus, "busdoor", {1.27f, 1.4f, 3.0f});
             CityProps::prop(rt, bdoor, "Panel", MeshShape::Box, {}, {0.06f, 2.2f, 1.2f},
                             CityProps::material("bus_door", Color::rgb(30, 60, 120)));
@@ -706,17 +714,19 @@ void build_level(Build& b, int n) {
             tbus->set_active(false);
             gm->terminalbus = tbus;
             lm->busdoor = bdoor;
+            // Ahead of the bus, looking back at its door; then from the terminal's edge, in
+            // front of its pillars, along the pavement she walks.
             gm->doorcam =
-                camera(rt, root, "doorcam", P.at(13, 6, 1.8f), P.at(21, 1.3f, 1.4f), false);
+                camera(rt, root, "doorcam", P.at(28.5f, 7.8f, 2), P.at(20.8f, 4.7f, 1.4f), false);
             gm->terminacam =
-                camera(rt, root, "terminacam", P.at(-6, 10, 3.5f), P.at(6, 4, 1), false);
-            GameObject* fem = figure(b, root, "FEMEL1", P.at(21, 2.2f), P.at(10, 4.5f), true, 1);
+                camera(rt, root, "terminacam", P.at(-5, 6.1f, 3.2f), P.at(8, 4, 1), false);
+            GameObject* fem = figure(b, root, "FEMEL1", P.at(21, 5.2f), P.at(10, 5.5f), true, 1);
             auto* fa = fem->add<Animator>();
             fa->add_state("Walk", CityFigure::walk_clip("Walk"));
             fa->entry_state = "Walk";
             fa->set_enabled(false);
             auto* pf = fem->add<PathFollower>();
-            pf->points = {P.at(19, 4.5f), P.at(8, 4.8f), P.at(1, 4.5f)};
+            pf->points = {P.at(19, 5.4f), P.at(8, 5.5f), P.at(1, 4.5f)};
             pf->speed = CityFigure::kWalkSpeed;
             lm->FEMEL1 = fem;
             lm->pepl1 = crowd(b, root, "pepl1", P.at(8, 4), P.at(0, 0), 3);
@@ -738,7 +748,9 @@ void build_level(Build& b, int n) {
                                                     k == 0   ? Color::rgb(180, 30, 30)
                                                     : k == 1 ? Color::rgb(220, 220, 225)
                                                              : Color::rgb(30, 30, 35)),
-                                {0, yaw_towards(P.at(0, 0), P.at(1, 0)), 0});
+                                {0, yaw_towards(P.at(0, 0), P.at(1, 0)), 0})
+                    ->add<BoxCollider>();
+            gm->DRVCANVAS->get<SolidWhenDriving>()->hold(cars);
             lm->carsitem = cars;
             break;
         }

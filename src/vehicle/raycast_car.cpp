@@ -17,8 +17,22 @@ class RaycastCar::Raycaster : public btVehicleRaycaster {
   public:
     Raycaster(btDynamicsWorld& world, btRigidBody& chassis) : world_(&world), chassis_(&chassis) {}
 
+    RaycastCar::ExtraGround extra;
+
     void* castRay(const btVector3& from, const btVector3& to,
                   btVehicleRaycasterResult& result) override {
+        void* hit = cast_world(from, to, result);
+        if (!extra) return hit;
+        const auto f = extra(from, to);
+        if (!f || (hit && *f >= result.m_distFraction)) return hit;
+        result.m_hitPointInWorld = from.lerp(to, *f);
+        result.m_hitNormalInWorld = btVector3(0, 1, 0);
+        result.m_distFraction = *f;
+        return &fixed_;  // the vehicle only asks whether something was hit
+    }
+
+  private:
+    void* cast_world(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
         struct Callback : btCollisionWorld::ClosestRayResultCallback {
             Callback(const btVector3& a, const btVector3& b, const btRigidBody* self)
                 : ClosestRayResultCallback(a, b), self(self) {}
@@ -43,10 +57,14 @@ class RaycastCar::Raycaster : public btVehicleRaycaster {
         return const_cast<btRigidBody*>(btRigidBody::upcast(cb.m_collisionObject));
     }
 
-  private:
     btDynamicsWorld* world_;
     btRigidBody* chassis_;
+    btRigidBody fixed_{0, nullptr, nullptr};
 };
+
+void RaycastCar::set_extra_ground(ExtraGround ground) {
+    raycaster_->extra = std::move(ground);
+}
 
 RaycastCar::BodyShape::BodyShape(const RaycastCarTuning& t)
     : box(std::make_unique<btBoxShape>(t.body_half_extents)),

@@ -6,7 +6,9 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <LinearMath/btTransform.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class btBoxShape;
 class btCompoundShape;
@@ -66,6 +68,11 @@ class RaycastCar : public btActionInterface {
         std::unique_ptr<btBoxShape> box;
         std::unique_ptr<btCompoundShape> compound;
     };
+
+    // Ground the wheel rays feel beside the physics world's (kerbs): how far along a
+    // downward ray (0..1) it meets it, or nullopt.
+    using ExtraGround = std::function<std::optional<float>(const btVector3&, const btVector3&)>;
+    void set_extra_ground(ExtraGround ground);
 
     // Takes effect at the next physics step; non-finite fields are ignored.
     void set_control(const ControlInput& input) { control_ = input.sanitized(control_); }

@@ -56,9 +56,13 @@ bool VehicleController::ensure_car() {
     if (!rb->bullet()) runtime().physics().flush_pending();
     btRigidBody* chassis = rb->bullet();
     if (!chassis) return false;
-    if (!car_)
-        car_ = std::make_unique<RaycastCar>(runtime().physics().bullet(), *chassis, tuning,
-                                            rb->bullet_life());
+    if (!car_) {
+        PhysicsWorld& world = runtime().physics();
+        car_ = std::make_unique<RaycastCar>(world.bullet(), *chassis, tuning, rb->bullet_life());
+        car_->set_extra_ground([&world](const btVector3& a, const btVector3& b) {
+            return world.cast_ground_steps({a.x(), a.y(), a.z()}, {b.x(), b.y(), b.z()});
+        });
+    }
     return true;
 }
 
