@@ -14,11 +14,14 @@ struct Flat {
     float x0, z0, x1, z1;
 };
 
+// A tilted wheel's ray meets the ground this far beside its foot at most.
+constexpr float kReach = 0.1f;
+
 Flat bounds(const GroundSteps::Step& s) {
     const float a = s.yaw * kDeg2Rad;
     const float c = std::fabs(std::cos(a)), n = std::fabs(std::sin(a));
-    const float hx = 0.5f * (s.size.x * c + s.size.z * n);
-    const float hz = 0.5f * (s.size.x * n + s.size.z * c);
+    const float hx = 0.5f * (s.size.x * c + s.size.z * n) + kReach;
+    const float hz = 0.5f * (s.size.x * n + s.size.z * c) + kReach;
     return {s.centre.x - hx, s.centre.z - hz, s.centre.x + hx, s.centre.z + hz};
 }
 

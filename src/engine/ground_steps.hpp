@@ -28,7 +28,8 @@ class GroundSteps : public Behaviour {
     // How far along the ray from `from` to `to` (0..1) it first meets the top of a step;
     // only a ray going down can. nullopt when it meets none.
     std::optional<float> cast_down(Vec3 from, Vec3 to) const;
-    // Whether a step may lie over the ground at (x, z): the quick look before cast_down.
+    // Whether a step may lie over the ground at (x, z), or within a hand's breadth of it:
+    // the quick look at a ray's foot before cast_down.
     bool near(float x, float z) const {
         if (!indexed_) index();
         const float fx = (x - x0_) / kCell, fz = (z - z0_) / kCell;

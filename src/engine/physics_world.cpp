@@ -572,7 +572,7 @@ void PhysicsWorld::remove_ground_steps(const GroundSteps& steps) {
 std::optional<float> PhysicsWorld::cast_ground_steps(Vec3 from, Vec3 to) const {
     std::optional<float> best;
     for (const GroundSteps* g : ground_steps_) {
-        if (!g->near(to.x, to.z) && !g->near(from.x, from.z)) continue;
+        if (!g->near(to.x, to.z)) continue;
         if (auto f = g->cast_down(from, to); f && (!best || *f < *best)) best = f;
     }
     return best;

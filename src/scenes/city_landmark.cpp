@@ -1,6 +1,9 @@
 #include "scenes/city_landmark.hpp"
 
+#include <cmath>
+
 #include "engine/box_collider.hpp"
+#include "engine/ground_steps.hpp"
 #include "engine/runtime.hpp"
 #include "scenes/city_props.hpp"
 #include "scenes/dormant_solids.hpp"
@@ -16,7 +19,7 @@ MaterialPtr mat(const char* name, Color c, const char* tex = "") {
 }  // namespace
 
 GameObject* CityLandmark::build(Runtime& rt, GameObject* parent, const CityLayout::Landmark& l,
-                                DormantSolids& solids) {
+                                DormantSolids& solids, GroundSteps& steps) {
     GameObject* root = CityProps::group(rt, parent, l.kind, l.position, Quat::euler(0, l.yaw, 0));
     const Vec3 s = l.size;
     const float w = s.x, h = s.y, d = s.z;
@@ -41,6 +44,12 @@ GameObject* CityLandmark::build(Runtime& rt, GameObject* parent, const CityLayou
         solids.add(o->add<BoxCollider>());  // the unit box at the prop's scale
         return o;
     };
+    auto step_box = [&](const char* name, Vec3 p, Vec3 sc, MaterialPtr m) {
+        GameObject* o = box(name, p, sc, std::move(m));
+        const Vec3 f = o->rotation() * Vec3::forward();
+        steps.add({o->position(), o->lossy_scale(), std::atan2(f.x, f.z) * kRad2Deg});
+        return o;
+    };
     auto solid_cyl = [&](const char* name, Vec3 p, Vec3 sc, MaterialPtr m) {
         GameObject* o = cyl(name, p, sc, std::move(m));
         auto* c = o->add<BoxCollider>();
@@ -57,8 +66,8 @@ GameObject* CityLandmark::build(Runtime& rt, GameObject* parent, const CityLayou
         for (float x : {-w * 0.45f, w * 0.45f})
             for (float z : {-d * 0.4f, d * 0.4f})
                 solid_cyl("Pillar", {x, h * 0.5f, z}, {0.6f, h * 0.5f, 0.6f}, dark);
-        solid_box("Platform", {0, 0.2f, 0}, {w, 0.4f, d},
-                  mat("lm_concrete", Color::white(), "concrete"));
+        step_box("Platform", {0, 0.2f, 0}, {w, 0.4f, d},
+                 mat("lm_concrete", Color::white(), "concrete"));
         box("Sign", {0, h + 1.6f, front - 1}, {10, 2.2f, 0.3f}, sign);
     } else if (l.kind == "hospital" || l.kind == "clinic") {
         body(wall);
@@ -69,7 +78,7 @@ GameObject* CityLandmark::build(Runtime& rt, GameObject* parent, const CityLayou
         box("Entrance", {0, 2, front + 2}, {10, 0.4f, 4}, dark);
     } else if (l.kind == "christmas_event") {
         // A square with a tall tree, a star and market stalls.
-        solid_box("Square", {0, 0.1f, 0}, {w, 0.2f, d}, mat("lm_snow", Color::rgb(245, 248, 252)));
+        step_box("Square", {0, 0.1f, 0}, {w, 0.2f, d}, mat("lm_snow", Color::rgb(245, 248, 252)));
         solid_cyl("Trunk", {0, 1.5f, 0}, {1, 1.5f, 1},
                   mat("trunk", Color::rgb(110, 80, 50), "wood"));
         for (int k = 0; k < 4; ++k)

@@ -7,13 +7,15 @@ namespace fl {
 
 class GameObject;
 class DormantSolids;
+class GroundSteps;
 class Runtime;
 
 class CityLandmark {
   public:
-    // What stands on the ground where a car can reach it goes into `solids`.
+    // What stands on the ground where a car can reach it goes into `solids`; what is low
+    // enough to drive onto (a platform, a square) into `steps`.
     static GameObject* build(Runtime& rt, GameObject* parent, const CityLayout::Landmark& l,
-                             DormantSolids& solids);
+                             DormantSolids& solids, GroundSteps& steps);
 };
 
 }  // namespace fl

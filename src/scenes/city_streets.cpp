@@ -211,8 +211,8 @@ GameObject* CityStreets::build(Runtime& rt, const CityLayout& city) {
     // The landmarks of the ten fares.
     GameObject* marks = CityProps::group(rt, root, "Landmarks");
     for (const auto& lv : city.levels()) {
-        CityLandmark::build(rt, marks, lv.pickup.landmark, solids);
-        CityLandmark::build(rt, marks, lv.dropoff.landmark, solids);
+        CityLandmark::build(rt, marks, lv.pickup.landmark, solids, *steps);
+        CityLandmark::build(rt, marks, lv.dropoff.landmark, solids, *steps);
     }
     // Nothing here moves or is ever switched; the levels' own objects live elsewhere.
     CityProps::mark_static(root);

@@ -9,14 +9,23 @@
 
 namespace fl {
 
+int DormantSolids::cell_of(float v) const {
+    // Truncation from far below any city: a floor without the library call.
+    constexpr float kBelow = 1.0e5f;
+    return int((v + kBelow) / cell);
+}
+
 void DormantSolids::add(Collider* collider) {
     if (!collider) return;
     const GameObject& o = collider->object();
-    const Vec3 p = o.position(), s = o.lossy_scale();
-    // Half the diagonal of the prop's scale bounds it, however it is turned.
-    const float r = 0.5f * std::sqrt(s.x * s.x + s.z * s.z) + 1.0f;
-    auto at = [&](float v) { return int(std::floor(v / cell)); };
-    entries_.push_back({collider, at(p.x - r), at(p.z - r), at(p.x + r), at(p.z + r)});
+    const Vec3 p = o.position(), s = o.lossy_scale() * 0.5f;
+    // The footprint of the prop's unit shape as turned, on the ground.
+    const Quat q = o.rotation();
+    const Vec3 ax = q * Vec3{s.x, 0, 0}, az = q * Vec3{0, 0, s.z}, ay = q * Vec3{0, s.y, 0};
+    const float hx = std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x);
+    const float hz = std::fabs(ax.z) + std::fabs(ay.z) + std::fabs(az.z);
+    entries_.push_back(
+        {collider, cell_of(p.x - hx), cell_of(p.z - hz), cell_of(p.x + hx), cell_of(p.z + hz)});
     collider->set_enabled(false);
     at_x_ = at_z_ = INT_MIN;  // look again at the next step
 }
@@ -26,7 +35,7 @@ void DormantSolids::fixed_update() {
     if (!car && LevelManager::instance) car = LevelManager::instance->player;
     if (!car) return;
     const Vec3 p = car->position();
-    const int x = int(std::floor(p.x / cell)), z = int(std::floor(p.z / cell));
+    const int x = cell_of(p.x), z = cell_of(p.z);
     if (x == at_x_ && z == at_z_) return;
     at_x_ = x, at_z_ = z;
     for (Entry& e : entries_) {

@@ -14,7 +14,7 @@ namespace fl {
 
 class DormantSolids : public Behaviour {
   public:
-    float cell = 20.0f;            // props less than a cell from the taxi are awake
+    float cell = 6.0f;  // props less than a cell from the taxi are awake, none beyond two
     GameObject* target = nullptr;  // the car they wake for; the level's taxi when null
 
     // A static collider to keep asleep while the taxi is away: switched off from now on.
@@ -24,6 +24,7 @@ class DormantSolids : public Behaviour {
     void fixed_update() override;
 
   private:
+    int cell_of(float v) const;
     struct Entry {
         Handle<Collider> collider;
         int x0, z0, x1, z1;  // cells its bounds reach
