@@ -195,6 +195,9 @@ void extrude(Builder& b, const std::vector<Vec2>& section, float z0, float z1, f
 std::vector<Vec2> rounded_rect(Vec2 centre, float w, float h, float bevel) {
     const float x = w * 0.5f, y = h * 0.5f;
     const float c = std::min({bevel, x * 0.9f, y * 0.9f});
+    if (c <= 0)
+        return {centre + Vec2{-x, -y}, centre + Vec2{x, -y}, centre + Vec2{x, y},
+                centre + Vec2{-x, y}};
     const Vec2 pts[8] = {{-x + c, -y}, {x - c, -y}, {x, -y + c}, {x, y - c},
                          {x - c, y},   {-x + c, y}, {-x, y - c}, {-x, -y + c}};
     std::vector<Vec2> out;
@@ -287,10 +290,10 @@ struct Profile {
         for (float axle : {s.front_axle, s.rear_axle}) {
             z.push_back(axle - r - 0.01f);
             z.push_back(axle + r + 0.01f);
-            for (int i = 0; i <= 12; ++i)
-                z.push_back(axle - r + 2 * r * static_cast<float>(i) / 12.0f);
+            for (int i = 0; i <= 10; ++i)
+                z.push_back(axle - r + 2 * r * static_cast<float>(i) / 10.0f);
         }
-        for (float v = s.rear; v < s.front; v += 0.2f) z.push_back(v);
+        for (float v = s.rear; v < s.front; v += 0.25f) z.push_back(v);
         std::sort(z.begin(), z.end());
         std::vector<float> out;
         for (float v : z) {
@@ -632,7 +635,7 @@ MeshPtr VehicleModel::tyre() {
         // Turned about x: sidewall, shoulder, tread, shoulder, sidewall.
         const Vec2 profile[] = {{-0.5f, 0.3f}, {-0.5f, 0.42f}, {-0.43f, 0.5f},
                                 {0.43f, 0.5f}, {0.5f, 0.42f},  {0.5f, 0.3f}};
-        const int segments = 18;
+        const int segments = 14;
         grid(
             b, segments, 6, false, true,
             [&](int i, int k) {
@@ -650,7 +653,7 @@ MeshPtr VehicleModel::rim() {
     static const MeshPtr mesh = [] {
         auto m = custom("rim");
         Builder b{*m, false};
-        const int segments = 20;
+        const int segments = 14;
         const float r = 0.32f;
         for (float side : {-1.0f, 1.0f}) {
             Look face;
@@ -683,8 +686,10 @@ Vec3 VehicleModel::roof_mount(const Shape& s) {
 
 VehicleModel::Door VehicleModel::rear_door(const Shape& s) {
     const Profile p{s};
-    const float front = s.pillars > 0 ? (s.deck_z + s.cowl_z) * 0.5f + 0.05f : s.cowl_z - 0.15f;
-    const float back = std::max(s.rear_axle + p.arch_radius() + 0.08f, front - 1.1f);
+    // From the rear arch forwards, at least a door's width, however far back the pillar is.
+    const float back = s.rear_axle + p.arch_radius() + 0.08f;
+    const float pillar = s.pillars > 0 ? (s.deck_z + s.cowl_z) * 0.5f : s.cowl_z - 0.15f;
+    const float front = std::clamp(pillar, back + 0.75f, back + 1.1f);
     const float lo = s.sill + 0.08f, hi = p.belt(front) - 0.05f;
     Door d;
     d.hinge = {s.width * 0.5f + 0.02f, (lo + hi) * 0.5f, front};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -92,6 +93,21 @@ TEST(VehicleModel, TheTaxisStandOnTheWheelsTheyDriveOn) {
         EXPECT_GT(mount.z, s.roof_rear);
         EXPECT_LT(mount.z, s.roof_front);
         EXPECT_NEAR(mount.y, s.roof, 0.05f);
+    }
+}
+
+TEST(VehicleModel, TheRearDoorHangsOnTheKerbSideBetweenTheArchesBelowTheWindows) {
+    for (int i = 0; i < 4; ++i) {
+        const VehicleModel::Shape& s = VehicleModel::taxi(i);
+        SCOPED_TRACE(s.name);
+        const VehicleModel::Door d = VehicleModel::rear_door(s);
+        const float front = d.hinge.z, back = d.hinge.z - 2 * d.behind;
+        EXPECT_GE(front - back, 0.7f) << "wide enough to get in by";
+        EXPECT_GT(back, s.rear_axle + s.wheel_radius);
+        EXPECT_LT(front, s.front_axle - s.wheel_radius);
+        EXPECT_GT(d.hinge.x, s.width * 0.5f);
+        EXPECT_LT(d.hinge.y + d.size.y * 0.5f, std::min(s.belt_front, s.belt_rear));
+        EXPECT_GT(d.hinge.y - d.size.y * 0.5f, s.sill);
     }
 }
 
