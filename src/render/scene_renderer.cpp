@@ -13,13 +13,13 @@ namespace {
 
 // The colour of the air along a direction: the fog's colour, brighter toward the sun. The sky
 // meets the horizon in the same colour, so what the fog swallows melts into the sky.
-#define FL_HAZE                                                                            \
-    "uniform vec3 u_fog_color;\n"                                                          \
-    "uniform vec3 u_sun_glow;\n"                                                           \
-    "vec3 haze(vec3 d, vec3 sun) {\n"                                                      \
-    "    float s = max(dot(d, sun), 0.0);\n"                                               \
-    "    s *= s;\n"                                                                \
-    "    return u_fog_color + u_sun_glow * (0.3 * s * s);\n"                          \
+#define FL_HAZE                                              \
+    "uniform vec3 u_fog_color;\n"                            \
+    "uniform vec3 u_sun_glow;\n"                             \
+    "vec3 haze(vec3 d, vec3 sun) {\n"                        \
+    "    float s = max(dot(d, sun), 0.0);\n"                 \
+    "    s *= s;\n"                                          \
+    "    return u_fog_color + u_sun_glow * (0.3 * s * s);\n" \
     "}\n"
 
 const char* kLitVertex = R"(
@@ -229,8 +229,10 @@ bool SceneRenderer::init(ShaderProgram::Dialect dialect, int shadow_map_size, st
     if (shadow_size_ > 0) {
         gl.GenTextures(1, &shadow_texture_);
         gl.BindTexture(GL_TEXTURE_2D, shadow_texture_);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_size_, shadow_size_, 0,
-                      GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        // 16 bits: half the memory of 24 (which is stored in 32), and over the few hundred
+        // metres the map spans a step is millimetres, far under the bias.
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadow_size_, shadow_size_, 0,
+                      GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -288,13 +288,15 @@ int WindowBackend::run(Runtime& runtime) {
         frame_ms.end());
     stats_.median_ms = percentile(steady, 0.5);
     stats_.p95_ms = percentile(steady, 0.95);
+    stats_.p99_ms = percentile(steady, 0.99);
     stats_.peak_rss_kb = peak_rss_kb();
     if (s.options.bench_frames > 0) {
         std::printf(
             "{\"event\":\"bench\",\"frames\":%d,\"measured\":%zu,\"width\":%d,\"height\":%d,"
-            "\"median_ms\":%.2f,\"p95_ms\":%.2f,\"peak_rss_mb\":%.1f,\"meshes\":%zu,"
+            "\"median_ms\":%.2f,\"p95_ms\":%.2f,\"p99_ms\":%.2f,\"peak_rss_mb\":%.1f,\"meshes\":%"
+            "zu,"
             "\"draw_calls\":%d,\"renderer\":\"%s\"}\n",
-            frame, steady.size(), s.width, s.height, stats_.median_ms, stats_.p95_ms,
+            frame, steady.size(), s.width, s.height, stats_.median_ms, stats_.p95_ms, stats_.p99_ms,
             static_cast<double>(stats_.peak_rss_kb) / 1024.0, s.world.items_last_frame(),
             s.world.scene().draw_calls(), s.window.renderer_name().c_str());
         std::fflush(stdout);

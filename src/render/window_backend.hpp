@@ -30,6 +30,7 @@ class WindowBackend {
         int frames = 0;
         double median_ms = 0;
         double p95_ms = 0;
+        double p99_ms = 0;
         long peak_rss_kb = 0;
     };
 
