@@ -84,8 +84,17 @@ struct Entry {
     const RigidBody* body_of() const { return rigid && rigid->bullet() ? rigid : nullptr; }
 };
 
+// Bullet's default pools hold 4096 contact manifolds and algorithms, written through at
+// construction (3.6 MB); a level keeps a few hundred at most, and more fall back to the heap.
+static btDefaultCollisionConstructionInfo small_pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 struct PhysicsWorld::Impl : btOverlapFilterCallback {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{small_pools()};
     btCollisionDispatcher dispatcher{&config};
     // Scenery pairs only with dynamic bodies and triggers (see needBroadphaseCollision).
     SceneryBroadphase broadphase{[](const btBroadphaseProxy* p) {
