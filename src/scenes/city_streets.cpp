@@ -168,8 +168,10 @@ GameObject* CityStreets::build(Runtime& rt, const CityLayout& city) {
     GameObject* kerbs = CityProps::group(rt, root, "Kerbs");
     auto* steps = kerbs->add<GroundSteps>();
     for (const Kerbs::Piece& k : Kerbs::lay(net)) {
-        CityProps::prop(rt, kerbs, "Kerb", MeshShape::Box, v3(k.centre), v3(k.size), stone,
-                        {0, k.yaw * kRad2Deg, 0});
+        // The wheels feel the steps; only a window shows the stones.
+        if (!rt.headless())
+            CityProps::prop(rt, kerbs, "Kerb", MeshShape::Box, v3(k.centre), v3(k.size), stone,
+                            {0, k.yaw * kRad2Deg, 0});
         steps->add({v3(k.centre), v3(k.size), k.yaw * kRad2Deg});
     }
 
