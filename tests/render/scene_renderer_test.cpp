@@ -82,6 +82,44 @@ TEST_F(SceneRendererTest, LitBoxOnGroundCastsShadow) {
     EXPECT_GT(sky[2], sky[0]) << "clear colour is sky blue";
 }
 
+// Under an open sky the ground fades into the sky's own colour at the horizon, so no edge
+// shows where the ground or the far plane ends; overhead the sky turns deeper blue.
+TEST_F(SceneRendererTest, OpenSkyMeetsTheFoggedGroundAtTheHorizon) {
+    SceneRenderer scene;
+    std::string error;
+    ASSERT_TRUE(scene.init(ShaderProgram::Dialect::Desktop, 256, error)) << error;
+    GpuMesh plane(MeshData::plane());
+    std::vector<SceneRenderer::Item> items(1);
+    items[0].mesh = &plane;
+    items[0].model = Mat4::scale({2000, 1, 2000});
+    items[0].color[0] = 0.3f, items[0].color[1] = 0.6f, items[0].color[2] = 0.2f;
+
+    SceneRenderer::View view;
+    view.position = {0, 10, 0};
+    view.view = Mat4::look_at(view.position, {0, 10, -100}, {0, 1, 0});
+    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 5000);
+    view.viewport[2] = width;
+    view.viewport[3] = height;
+    view.clear[0] = view.clear[1] = view.clear[2] = 0;  // the sky must cover it all
+    SceneRenderer::Lighting light;
+    light.open_sky = true;
+    light.shadows = false;
+    scene.render(view, light, items);
+    auto shot = grab();
+    keep(shot, "scene_open_sky");
+
+    // One degree of view is six rows: the ground 4 rows down lies some 900 m away.
+    const int h = height / 2;
+    const auto* sky = shot.pixel(width / 2, h - 2);
+    const auto* far_ground = shot.pixel(width / 2, h + 4);
+    const auto* near_ground = shot.pixel(width / 2, height - 2);
+    const auto* top = shot.pixel(width / 2, 0);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(sky[c], far_ground[c], 8) << "channel " << c;
+    EXPECT_GT(near_ground[1], near_ground[0] + 40) << "the near ground keeps its colour";
+    EXPECT_GT(top[2] - top[0], sky[2] - sky[0] + 20) << "deeper blue overhead";
+    EXPECT_GT(top[0] + top[1] + top[2], 150) << "the clear colour never shows";
+}
+
 // A row of boxes in one material, each its own colour, and a see-through pane in front:
 // the boxes are one draw (and one into the shadow map), yet every box keeps its colour.
 TEST_F(SceneRendererTest, CopiesOfAMeshDrawTogetherInTheirOwnColours) {
