@@ -101,9 +101,10 @@ float shadow_factor(vec3 n) {
     // Bias in metres (a texel and more on slanted faces), turned into depth units.
     float slant = 1.0 - abs(dot(n, -u_light_dir));
     float d = p.z - (u_shadow.z * (1.0 + 2.5 * slant) + 0.02) * u_shadow.y;
-    // Four linear-filtered comparisons (the sampler blends four depth tests each) half a
-    // texel apart: a smooth edge from four taps, where a plain 3x3 kernel needs nine.
-    float o = 0.5 * u_shadow.x;
+    // Four linear-filtered comparisons (the sampler blends four depth tests each) almost a
+    // texel off centre: a soft edge some three texels wide from four taps, where a plain
+    // kernel that wide needs sixteen.
+    float o = 0.9 * u_shadow.x;
     float lit = texture(u_shadow_map, vec3(p.x - o, p.y - o, d)) +
                 texture(u_shadow_map, vec3(p.x + o, p.y - o, d)) +
                 texture(u_shadow_map, vec3(p.x - o, p.y + o, d)) +
