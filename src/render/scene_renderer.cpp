@@ -135,50 +135,58 @@ void main() {
 )";
 
 // Drawn behind everything at the far plane: only pixels nothing else covered pay for it.
-const char* kSkyVertex = R"(
+// The screen is a grid of cells whose corners work out the sky's colour and where the
+// clouds are; a pixel only blends the cloud picture in and draws the sun's disc.
+const char* kSkyVertex = FL_HAZE R"(
 uniform mat4 u_inverse_view_projection;
 uniform vec3 u_camera;
+uniform vec3 u_zenith;
+uniform vec3 u_sun;
+uniform float u_cloud_height;
+uniform vec2 u_cells;
 out vec3 v_ray;
+out vec3 v_color;
+out vec3 v_cloud;  // cloud picture coordinates, how much of it shows
 void main() {
-    // One triangle over the whole screen. The ray to the far plane is affine across it, so
-    // it is made here and only normalised per pixel.
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    // Two triangles a cell, cells row by row.
+    int columns = int(u_cells.x);
+    int cell = gl_VertexID / 6, corner = gl_VertexID - cell * 6;
+    int cx = cell - (cell / columns) * columns, cy = cell / columns;
+    int dx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+    int dy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+    vec2 p = vec2(float(cx + dx), float(cy + dy)) / u_cells * 2.0 - 1.0;
     vec4 far = u_inverse_view_projection * vec4(p, 1.0, 1.0);
     v_ray = far.xyz / far.w - u_camera;
+    vec3 d = normalize(v_ray);
+    float up = max(d.y, 0.0);
+    float s = max(dot(d, u_sun), 0.0);
+    v_color = mix(haze(d, u_sun), u_zenith, sqrt(up));
+    float halo = s * s;
+    halo *= halo;
+    halo *= halo;
+    halo *= halo;
+    v_color += u_sun_glow * (0.5 * halo * halo);
+    // A layer of clouds high above, thinning out toward the horizon.
+    vec2 at = (u_camera.xz + d.xz * (u_cloud_height / max(up, 0.02))) / 2400.0;
+    float show = u_cloud_height > 0.0 ? smoothstep(0.02, 0.25, up) : 0.0;
+    v_cloud = vec3(at, show);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
-const char* kSkyFragment = FL_HAZE R"(
+const char* kSkyFragment = R"(
 in vec3 v_ray;
-uniform vec3 u_camera;
-uniform vec3 u_zenith;
+in vec3 v_color;
+in vec3 v_cloud;
 uniform vec3 u_sun;
 uniform vec3 u_sun_color;
-uniform float u_cloud_height;
 uniform sampler2D u_clouds;
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec3 d = normalize(v_ray);
-    float up = max(d.y, 0.0);
-    float s = dot(d, u_sun);
-    vec3 rgb = mix(haze(d, u_sun), u_zenith, sqrt(up));
-    // The sun: a disc in a tight halo.
-    float halo = max(s, 0.0);
-    halo *= halo;
-    halo *= halo;
-    halo *= halo;
-    halo *= halo;
-    rgb += u_sun_glow * (0.5 * halo * halo);
-    rgb = mix(rgb, u_sun_color, smoothstep(0.9994, 0.9997, s));
-    if (up > 0.02 && u_cloud_height > 0.0) {
-        // A layer of clouds high above, thinning out toward the horizon.
-        vec2 at = (u_camera.xz + d.xz * (u_cloud_height / up)) / 2400.0;
-        vec4 c = texture(u_clouds, at);
-        float lit = 0.82 + 0.18 * c.r + 0.25 * max(s, 0.0);
-        rgb = mix(rgb, vec3(lit), c.a * smoothstep(0.02, 0.25, up));
-    }
-    o_color = vec4(rgb, 1.0);
+    vec4 c = texture(u_clouds, v_cloud.xy);
+    vec3 rgb = mix(v_color, vec3(0.84 + 0.18 * c.r), c.a * v_cloud.z);
+    float s = dot(normalize(v_ray), u_sun);
+    o_color = vec4(mix(rgb, u_sun_color, smoothstep(0.9994, 0.9997, s)), 1.0);
 }
 )";
 
@@ -408,7 +416,7 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
     }
     for (std::size_t i : opaque_) {
         Vec3 c = items[i].model.transform_point({0, 0, 0});
-        depth_keys_[i] = (c - view.position).dot(c - view.position);
+        depth_keys_[i] = items[i].far ? 1e30f : (c - view.position).dot(c - view.position);
     }
     // Opaque: the copies of one mesh in one material go in one draw, nearest first, and the
     // draws go front to back by their nearest copy: overdraw is what costs on a software
@@ -512,8 +520,10 @@ void SceneRenderer::render_sky(const View& view, const Mat4& view_projection,
     gl.ActiveTexture(GL_TEXTURE0);
     // Depth untouched: the far plane is where the cleared depth already is.
     gl.DepthMask(GL_FALSE);
+    constexpr int kCellsX = 16, kCellsY = 12;
+    sky_.set("u_cells", float(kCellsX), float(kCellsY));
     gl.BindVertexArray(sky_vertex_array_);
-    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    gl.DrawArrays(GL_TRIANGLES, 0, kCellsX * kCellsY * 6);
     ++draw_calls_;
     gl.DepthMask(GL_TRUE);
 }

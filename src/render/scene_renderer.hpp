@@ -31,6 +31,9 @@ class SceneRenderer {
         Vec3 object_scale{1, 1, 1};
         float emission = 0;  // 0 lit .. 1 unlit (markers, lamps)
         bool cast_shadow = true;
+        // Scenery behind everything else (the outskirts): drawn after the other opaque
+        // parts, so the depth test spares whatever of it they hide.
+        bool far = false;
     };
 
     struct View {

@@ -148,8 +148,9 @@ void WorldRenderer::build_outskirts(Runtime& runtime) {
             item.mesh = outskirts_meshes_.back().get();
             if (const auto* tex = textures_.material_texture(layer.texture))
                 item.texture = &tex->texture;
-            // Far beyond the shadows' reach.
+            // Far beyond the shadows' reach, and behind the streets.
             item.cast_shadow = false;
+            item.far = true;
             outskirts_.push_back(item);
         }
     }
