@@ -229,8 +229,12 @@ bool SceneRenderer::init(ShaderProgram::Dialect dialect, int shadow_map_size, st
     if (!lit_.build(kLitVertex, kLitFragment, dialect, error)) return false;
     if (!depth_.build(kDepthVertex, kDepthFragment, dialect, error)) return false;
     if (!sky_.build(kSkyVertex, kSkyFragment, dialect, error)) return false;
-    const std::uint8_t white[4] = {255, 255, 255, 255};
-    white_.create(1, 1, 4, white, false, true);
+    // Sampled as the painted materials are (filtered, mipmapped, repeating): the software
+    // driver compiles the lit shader once per kind of texture it meets, and a plain 1x1 white
+    // would cost a compile of its own for the same white.
+    const std::uint8_t white[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                    255, 255, 255, 255, 255, 255, 255, 255};
+    white_.create(2, 2, 4, white, true, true, true);
     gl.GenVertexArrays(1, &sky_vertex_array_);
     gl.GenBuffers(1, &instance_buffer_);
 
