@@ -507,24 +507,23 @@ MeshPtr make_brake(const VehicleModel::Shape& s) {
     return mesh;
 }
 
-// Body and detail in one mesh: the body takes the paint, the detail keeps its colours.
+// Body and detail in one mesh: the body takes the paint, the detail keeps its colours. The
+// detail goes first: drawn in this order, the glass hides the body behind it before that is
+// shaded (a software rasteriser pays for every pixel it shades).
 MeshPtr make_whole(const VehicleModel::Shape& s) {
-    auto mesh = make_body(s);
+    auto mesh = make_detail(s);
     mesh->name = std::string("car_") + s.name;
-    const std::size_t n = mesh->positions.size();
-    mesh->colors.assign(n, Color::white());
-    mesh->own_color.assign(n, 0);
-    mesh->glow.assign(n, 0);
-    const MeshPtr d = make_detail(s);
-    const auto base = static_cast<std::uint32_t>(n);
+    const MeshPtr b = make_body(s);
+    const std::size_t n = b->positions.size();
+    const auto base = static_cast<std::uint32_t>(mesh->positions.size());
     auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
-    append(mesh->positions, d->positions);
-    append(mesh->normals, d->normals);
-    append(mesh->uvs, d->uvs);
-    append(mesh->colors, d->colors);
-    append(mesh->own_color, d->own_color);
-    append(mesh->glow, d->glow);
-    for (std::uint32_t i : d->indices) mesh->indices.push_back(base + i);
+    append(mesh->positions, b->positions);
+    append(mesh->normals, b->normals);
+    append(mesh->uvs, b->uvs);
+    mesh->colors.resize(mesh->colors.size() + n, Color::white());
+    mesh->own_color.resize(mesh->own_color.size() + n, 0);
+    mesh->glow.resize(mesh->glow.size() + n, 0);
+    for (std::uint32_t i : b->indices) mesh->indices.push_back(base + i);
     return mesh;
 }
 
