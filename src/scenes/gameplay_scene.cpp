@@ -290,8 +290,7 @@ std::shared_ptr<const std::vector<btVector3>> coin_spots(
 
 void coins_along(Build& b, GameObject* parent, const CityLayout::Level& L) {
     const Vec3 f = L.pickup.rotation * Vec3::forward();
-    const auto spots =
-        coin_spots(b.city->shared_roads(), L.pickup.position, f, L.dropoff.position);
+    const auto spots = coin_spots(b.city->shared_roads(), L.pickup.position, f, L.dropoff.position);
     if (!spots) {
         b.rt.log().error("gameplay: no road from the start of level " + std::to_string(L.number) +
                          " to its drop-off");
@@ -785,7 +784,9 @@ void build_level(Build& b, int n) {
                 camera(rt, root, "hotelcam2", P.at(-10, -6, 4), L.pickup.landmark.position, true);
             lm->hotelcam1 = handover_camera(
                 rt, root, "hotelcam1",
-                {{0, P.at(6, 4.5f, 2.5f), taxi}, {7.3f, P.at(-4, 4, 3), taxi}}, 7.3f);
+                // From across the street: the pavement's tables and the awning stay behind
+                // the taxi, never in front of the lens.
+                {{0, P.at(10, -4.5f, 2.6f), taxi}, {7.3f, P.at(-6, -4.5f, 3), taxi}}, 7.3f);
             GameObject* items = CityProps::group(rt, root, "hotelitem");
             crowd(b, items, "Diners", P.at(3, 3.4f), P.at(3, 8), 3);
             lm->hotelitem = items;
@@ -798,8 +799,9 @@ void build_level(Build& b, int n) {
                 fly("mareezcam3", {{0, P.at(-20, -4, 9), taxi}, {3, P.at(-12, -4, 5), taxi}}));
             a->add_clip(fly("mareezcam1",
                             {{0, P.at(-12, -4, 5), taxi}, {2.5f, P.at(0, -5, 3), P.at(0, 4, 1)}}));
+            // It ends by the kerb, clear of the entrance's canopy.
             a->add_clip(fly("mareezcam2",
-                            {{0, P.at(0, -5, 3), P.at(0, 4, 1)}, {5, P.at(8, 4.5f, 2.5f), taxi}}));
+                            {{0, P.at(0, -5, 3), P.at(0, 4, 1)}, {5, P.at(8, 1.2f, 2.6f), taxi}}));
             lm->mareezcam = mc;
             lm->doctor = figure(b, root, "doctor", P.at(1, 4.5f), taxi, false, 3);
             break;
