@@ -25,13 +25,21 @@ void AdPainter::release(Layer& l) {
     l.framebuffer = 0;
 }
 
-bool AdPainter::init(ShaderProgram::Dialect dialect, std::string& error) {
-    if (!batcher_.init(dialect, error) || !regular_.init("", error)) return false;
+bool AdPainter::init(ShaderProgram::Dialect dialect, std::string& error, TextPainter* regular,
+                     TextPainter* bold) {
+    if (!batcher_.init(dialect, error)) return false;
+    if (regular != nullptr) {
+        regular_ = regular;
+        bold_ = bold;
+        return true;
+    }
+    if (!own_regular_.init("", error)) return false;
     std::string path = Font::find_default_font();
     auto at = path.rfind("DejaVuSans.ttf");
     std::string ignored;
-    if (at != std::string::npos)
-        have_bold_ = bold_.init(path.substr(0, at) + "DejaVuSans-Bold.ttf", ignored);
+    if (at != std::string::npos &&
+        own_bold_.init(path.substr(0, at) + "DejaVuSans-Bold.ttf", ignored))
+        bold_ = &own_bold_;
     return true;
 }
 
@@ -59,7 +67,7 @@ void AdPainter::paint(const Items& items, std::size_t begin, std::size_t end, fl
                 s.best_fit = true;
                 s.best_fit_min = std::max(6.0f, d.text_size * 0.5f);
                 s.best_fit_max = d.text_size;
-                TextPainter& p = d.bold && have_bold_ ? bold_ : regular_;
+                TextPainter& p = d.bold && bold_ != nullptr ? *bold_ : *regular_;
                 p.draw(batcher_, d.text, x, y, w, h, s, col(d.color));
                 break;
             }
@@ -101,8 +109,8 @@ AdPainter::Layer* AdPainter::layer(const Items& items, std::size_t begin, std::s
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, l.texture.id(), 0);
     bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete) {
-        regular_.begin_frame();
-        if (have_bold_) bold_.begin_frame();
+        regular_->begin_frame();
+        if (bold_ != nullptr) bold_->begin_frame();
         gl.Viewport(0, 0, w, h);
         gl.ClearColor(0, 0, 0, 0);
         gl.Clear(GL_COLOR_BUFFER_BIT);
@@ -152,8 +160,8 @@ void AdPainter::draw(const AdScreen& screen, int width, int height) {
         gl.Enable(GL_BLEND);
     }
     if (layered < items.size() || plain.size() > 1) {
-        regular_.begin_frame();
-        if (have_bold_) bold_.begin_frame();
+        regular_->begin_frame();
+        if (bold_ != nullptr) bold_->begin_frame();
         batcher_.begin(width, height);
         for (const auto& [begin, end] : plain) paint(items, begin, end, 0, 0, fh);
         batcher_.end();

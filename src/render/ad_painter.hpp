@@ -23,7 +23,10 @@ class AdPainter {
     AdPainter(const AdPainter&) = delete;
     AdPainter& operator=(const AdPainter&) = delete;
 
-    bool init(ShaderProgram::Dialect dialect, std::string& error);
+    /// Sets text with `regular` and `bold` when given (they outlive the painter), else with
+    /// painters of its own.
+    bool init(ShaderProgram::Dialect dialect, std::string& error, TextPainter* regular = nullptr,
+              TextPainter* bold = nullptr);
     void draw(const AdScreen& screen, int width, int height);
 
   private:
@@ -41,9 +44,10 @@ class AdPainter {
     void release(Layer& l);
 
     UiBatcher batcher_;
-    TextPainter regular_;
-    TextPainter bold_;
-    bool have_bold_ = false;
+    TextPainter own_regular_;
+    TextPainter own_bold_;
+    TextPainter* regular_ = &own_regular_;
+    TextPainter* bold_ = nullptr;
     std::vector<Layer> layers_;
     std::uint64_t frame_ = 0;
 };

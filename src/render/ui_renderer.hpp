@@ -33,6 +33,9 @@ class UiRenderer {
               const PartPictures* pictures = nullptr);
     // How a UI text is set in its box at a canvas scale (pixels per canvas unit).
     static TextLayout::Style text_style(const Text& t, float scale);
+    // Its painters, for others who set text in the same faces (each holds a font and an atlas).
+    TextPainter& regular_text() { return regular_; }
+    TextPainter* bold_text() { return have_bold_ ? &bold_ : nullptr; }
 
   private:
     void draw_element(const UiElement& e, TextureLibrary& textures, int height);

@@ -144,7 +144,7 @@ WindowBackend::Status WindowBackend::open(const WindowOptions& options, std::str
     s.window.drawable_size(s.width, s.height);
     auto dialect = s.window.es() ? ShaderProgram::Dialect::Es : ShaderProgram::Dialect::Desktop;
     if (!s.world.init(dialect, 2048, error) || !s.ui.init(dialect, error) ||
-        !s.ads.init(dialect, error)) {
+        !s.ads.init(dialect, error, &s.ui.regular_text(), s.ui.bold_text())) {
         s.window.close();
         return Status::Failed;
     }
