@@ -197,6 +197,11 @@ int WindowBackend::run(Runtime& runtime) {
         }
     }
     ScriptPlayer player(std::move(script), feeder, runtime);
+    // A scripted run takes its pointer, touches, keys and tilt from the script alone. The
+    // window system moves the pointer too, whenever another window on the display opens or
+    // closes over this one: landing between a scripted press and its release, that drops
+    // the click. Closing the window still ends the run.
+    const bool scripted = !s.options.script.empty();
     int status = 0;
     const int frame_budget = s.options.bench_frames > 0 ? s.options.bench_frames : s.options.frames;
     const bool pace = s.options.fixed_step == 0;
@@ -218,6 +223,7 @@ int WindowBackend::run(Runtime& runtime) {
         SDL_Event e;
         while (SDL_PollEvent(&e) != 0) {
             if (e.type == SDL_QUIT) runtime.quit();
+            if (scripted) continue;
             if (e.type == SDL_SENSORUPDATE && s.accelerometer != nullptr) {
                 // The sensor reports the push against gravity in m/s^2; the game wants
                 // gravity in g.

@@ -82,6 +82,9 @@ TEST_F(ShowroomWindow, ScriptedPurchasesReachTheSaveFile) {
 }
 
 TEST_F(ShowroomWindow, AKillRightAfterThePurchaseKeepsIt) {
+    // Long after the second save: a run that misses a step ends on its own and says so,
+    // rather than running on until the test's wait gives up.
+    std::ofstream(script(), std::ios::app) << "f600 quit\n";
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {

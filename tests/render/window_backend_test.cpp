@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/camera.hpp"
 #include "engine/image.hpp"
@@ -247,6 +248,33 @@ TEST_F(WindowBackendTest, ScriptClicksPressesAndHoldsKeysFrameByFrame) {
     EXPECT_TRUE(player.failed()) << "no object named Nowhere";
     EXPECT_EQ(shots, std::vector<std::string>{"end.png"});
     EXPECT_TRUE(player.finished());
+}
+
+// Another window closing over this one moves the pointer, in whatever frame the window
+// system delivers it; between a scripted press and its release it would drop the click.
+TEST_F(WindowBackendTest, AScriptedClickIsNotMovedByTheWindowSystemsPointer) {
+    struct StrayPointer : Behaviour {
+        void update() override {
+            SDL_Event e{};
+            e.type = SDL_MOUSEMOTION;
+            e.motion.x = 600;
+            e.motion.y = 340;
+            SDL_PushEvent(&e);
+        }
+    };
+    GameObject* canvas = ui::canvas(*runtime, "Canvas");
+    int clicks = 0;
+    ui::button(*runtime, canvas, "Corner", Place::at(320, 540, 400, 200), "", "go",
+               [&] { ++clicks; });
+    runtime->create("Stray")->add<StrayPointer>();
+    const auto file = (dir / "press.txt").string();
+    std::ofstream(file) << "f2 press Corner\nf5 press Corner\nf8 quit\n";
+    backend.close();
+    options.script = file;
+    std::string error;
+    ASSERT_EQ(backend.open(options, error), WindowBackend::Status::Ok) << error;
+    EXPECT_EQ(backend.run(*runtime), 0);
+    EXPECT_EQ(clicks, 2);
 }
 
 // Closing the window ends the game the way quitting does (the quit steps run) rather than
