@@ -31,12 +31,12 @@ class ShowroomWindow : public ::testing::Test {
         fs::create_directories(dir / "data");
         // By frame, so a slow machine cannot bunch two presses into one frame.
         std::ofstream(script()) << "# menu, showroom, taxi 1, then its colour 1\n"
-                                   "f30 press ShowroomButton\n"
-                                   "f70 press NextButton\n"
-                                   "f90 press BuyTaxiButton\n"
-                                   "f110 press PAINTButton\n"
-                                   "f130 press Colour1\n"
-                                   "f150 press BuyColourButton\n";
+                                   "f20 press ShowroomButton\n"
+                                   "f40 press NextButton\n"
+                                   "f50 press BuyTaxiButton\n"
+                                   "f60 press PAINTButton\n"
+                                   "f70 press Colour1\n"
+                                   "f80 press BuyColourButton\n";
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string script() const { return (dir / "buy.txt").string(); }
@@ -73,7 +73,7 @@ class ShowroomWindow : public ::testing::Test {
 };
 
 TEST_F(ShowroomWindow, ScriptedPurchasesReachTheSaveFile) {
-    std::ofstream(script(), std::ios::app) << "f180 quit\n";
+    std::ofstream(script(), std::ios::app) << "f95 quit\n";
     const std::string cmd = "'" + std::string(FARELINE_BINARY) +
                             "' --mute --offline --scene mainmenu" + " --data-dir '" + data() +
                             "' --script '" + script() + "' > /dev/null 2>&1";
@@ -84,7 +84,7 @@ TEST_F(ShowroomWindow, ScriptedPurchasesReachTheSaveFile) {
 TEST_F(ShowroomWindow, AKillRightAfterThePurchaseKeepsIt) {
     // Long after the second save: a run that misses a step ends on its own and says so,
     // rather than running on until the test's wait gives up.
-    std::ofstream(script(), std::ios::app) << "f600 quit\n";
+    std::ofstream(script(), std::ios::app) << "f400 quit\n";
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
