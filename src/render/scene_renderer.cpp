@@ -135,8 +135,9 @@ void main() {
 )";
 
 // Drawn behind everything at the far plane: only pixels nothing else covered pay for it.
-// The screen is a grid of cells whose corners work out the sky's colour and where the
-// clouds are; a pixel only blends the cloud picture in and draws the sun's disc.
+// The screen is a grid of small cells whose corners work out the sky's colour, clouds
+// included (soft ones, from a blurred level of their picture); a pixel only adds the sun's
+// disc. A texture read per pixel would cost the software rasteriser more than the rest.
 const char* kSkyVertex = FL_HAZE R"(
 uniform mat4 u_inverse_view_projection;
 uniform vec3 u_camera;
@@ -144,9 +145,9 @@ uniform vec3 u_zenith;
 uniform vec3 u_sun;
 uniform float u_cloud_height;
 uniform vec2 u_cells;
+uniform sampler2D u_clouds;
 out vec3 v_ray;
 out vec3 v_color;
-out vec3 v_cloud;  // cloud picture coordinates, how much of it shows
 void main() {
     // Two triangles a cell, cells row by row.
     int columns = int(u_cells.x);
@@ -169,7 +170,8 @@ void main() {
     // A layer of clouds high above, thinning out toward the horizon.
     vec2 at = (u_camera.xz + d.xz * (u_cloud_height / max(up, 0.02))) / 2400.0;
     float show = u_cloud_height > 0.0 ? smoothstep(0.02, 0.25, up) : 0.0;
-    v_cloud = vec3(at, show);
+    vec4 c = textureLod(u_clouds, at, 1.5);
+    v_color = mix(v_color, vec3(0.84 + 0.18 * c.r), c.a * show);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
@@ -177,16 +179,12 @@ void main() {
 const char* kSkyFragment = R"(
 in vec3 v_ray;
 in vec3 v_color;
-in vec3 v_cloud;
 uniform vec3 u_sun;
 uniform vec3 u_sun_color;
-uniform sampler2D u_clouds;
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec4 c = texture(u_clouds, v_cloud.xy);
-    vec3 rgb = mix(v_color, vec3(0.84 + 0.18 * c.r), c.a * v_cloud.z);
     float s = dot(normalize(v_ray), u_sun);
-    o_color = vec4(mix(rgb, u_sun_color, smoothstep(0.9994, 0.9997, s)), 1.0);
+    o_color = vec4(mix(v_color, u_sun_color, smoothstep(0.9994, 0.9997, s)), 1.0);
 }
 )";
 
@@ -524,7 +522,7 @@ void SceneRenderer::render_sky(const View& view, const Mat4& view_projection,
     gl.ActiveTexture(GL_TEXTURE0);
     // Depth untouched: the far plane is where the cleared depth already is.
     gl.DepthMask(GL_FALSE);
-    constexpr int kCellsX = 16, kCellsY = 12;
+    constexpr int kCellsX = 64, kCellsY = 40;
     sky_.set("u_cells", float(kCellsX), float(kCellsY));
     gl.BindVertexArray(sky_vertex_array_);
     gl.DrawArrays(GL_TRIANGLES, 0, kCellsX * kCellsY * 6);
