@@ -17,7 +17,7 @@ constexpr float kFacadeTile = 6, kGroundTile = 4, kWaterTile = 8;
 // Street pitch of the outer blocks and where the lots sit in each, like the city's own.
 constexpr float kPitch = 130;
 constexpr float kLots[] = {27.3f, 65.0f, 102.7f};
-constexpr float kCell = 40;           // terrain grid
+constexpr float kCell = 80;           // terrain grid: the far ground needs no finer
 constexpr float kReach = 1400;        // ground beyond the cameras' far plane
 constexpr float kWaterLevel = 0.08f;  // just over the city's ground, which it covers
 const char* kFacades[] = {"building", "facade_glass", "facade_flats", "facade_brick",
@@ -128,7 +128,7 @@ void block(MeshData& m, Vec3 c, Vec3 s, Vec3 colour) {
 void tree(MeshData& m, Vec3 at, float size) {
     block(m, at + Vec3{0, 1.4f * size, 0}, {0.45f * size, 2.8f * size, 0.45f * size},
           {0.43f, 0.31f, 0.2f});
-    MeshData crown = MeshData::sphere(8, 5);
+    MeshData crown = MeshData::sphere(6, 3);
     const std::size_t first = m.vertices.size();
     for (auto& v : crown.vertices) {
         v.px = at.x + v.px * 4.5f * size;

@@ -80,11 +80,11 @@ void roof_details(Runtime& rt, GameObject* building, Vec3 size, int i) {
                         sized(2.2f, 1.2f, 1.6f), kPlant);
     }
     if ((h & 3u) != 0)
-        CityProps::prop(rt, building, "Tank", MeshShape::Cylinder, at(-sx, 2.2f, -sz),
-                        sized(2.6f, 1.6f, 2.6f), kTank);
+        CityProps::prop(rt, building, "Tank", MeshShape::Box, at(-sx, 1.6f, -sz),
+                        sized(2.6f, 3.2f, 2.6f), kTank);
     if (size.y >= 18 && ((h >> 3) & 1u) != 0)
-        CityProps::prop(rt, building, "Mast", MeshShape::Cylinder, at(sx, 6.8f, sz),
-                        sized(0.25f, 4, 0.25f), kMast);
+        CityProps::prop(rt, building, "Mast", MeshShape::Box, at(sx, 6.8f, sz),
+                        sized(0.25f, 8, 0.25f), kMast);
 }
 
 }  // namespace
