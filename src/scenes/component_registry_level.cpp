@@ -218,8 +218,6 @@ void register_level_components(ComponentRegistry& r) {
     r.add<DropGuide>("DropGuide")
         .field("arrow", &DropGuide::arrow)
         .field("height", &DropGuide::height);
-    r.add<Enable_Disable_Handler>("Enable_Disable_Handler");
-    r.add<KeyShortcut>("KeyShortcut").field("key", &KeyShortcut::key);
     r.add<MinimapView>("MinimapView")
         .field("streets_version", &MinimapView::streets_version)
         .field("route", &MinimapView::route)
@@ -283,7 +281,6 @@ void register_level_components(ComponentRegistry& r) {
     r.add<HandedSetting>("HandedSetting")
         .field("toggle_button", &HandedSetting::toggle_button)
         .handler(HandedSetting::kHandler, &HandedSetting::toggle);
-    r.add<TaxiWheels>("TaxiWheels");
     r.add<Traffic>("Traffic")
         .field("density", &Traffic::density)
         .field("max_cars", &Traffic::max_cars)
@@ -304,17 +301,6 @@ void register_level_components(ComponentRegistry& r) {
                                         [](KeyShortcut& k, std::vector<Button*> list) {
                                             for (Button* b : list) k.add(b);
                                         });
-    r.add<Outskirts>("Outskirts")
-        .field("streets_min", &Outskirts::streets_min)
-        .field("streets_max", &Outskirts::streets_max)
-        .field("ground_min", &Outskirts::ground_min)
-        .field("ground_max", &Outskirts::ground_max)
-        .field("open_band", &Outskirts::open_band)
-        .field("seed", &Outskirts::seed);
-    r.add<HandedLayout>("HandedLayout").field("elements", &HandedLayout::elements);
-    r.add<HandedSetting>("HandedSetting")
-        .field("toggle_button", &HandedSetting::toggle_button)
-        .handler(HandedSetting::kHandler, &HandedSetting::toggle);
     r.add<TaxiWheels>("TaxiWheels").field("wheels", &TaxiWheels::wheels);
     r.add<Traffic>("Traffic").custom(
         shared_asset_field<const RoadNetwork>("roads", &Traffic::roads, "city.roads", city_roads));

@@ -12,14 +12,6 @@ namespace fl {
 
 namespace {
 
-GameObject* wearing(GameObject* o, const MaterialPtr& m) {
-    if (o == nullptr || !m) return nullptr;
-    if (auto* r = o->get<MeshRenderer>(); r != nullptr && r->shared_material() == m) return o;
-    for (GameObject* child : o->children())
-        if (GameObject* found = wearing(child, m)) return found;
-    return nullptr;
-}
-
 template <std::size_t N>
 float price_of(const std::array<std::int32_t, N>& table, std::int32_t i) {
     return i >= 0 && static_cast<std::size_t>(i) < N ? static_cast<float>(table[i]) : 0.0f;
@@ -45,7 +37,7 @@ void CustomiserChoices::bind(Choice& c, std::int32_t car) {
         case PartChooserItem::Kind::Paint:
             break;
         case PartChooserItem::Kind::Rim: {
-            GameObject* wheel = wearing(model, g.wheelsTexture);
+            GameObject* wheel = PartChooserItem::wearing(model, g.wheelsTexture);
             const auto i = static_cast<std::size_t>(c.index);
             if (wheel == nullptr || i >= g._wheelstextures.size()) break;
             c.with = std::make_shared<Material>(*g.wheelsTexture);
@@ -60,7 +52,8 @@ void CustomiserChoices::bind(Choice& c, std::int32_t car) {
             // The whole car, its body in what a choice puts on it: the decal's texture and colour.
             const MaterialPtr body = at < g.carMaterials.size() ? g.carMaterials[at] : nullptr;
             const auto d = static_cast<std::size_t>(carcustems::decal_base(car) + c.index);
-            if (wearing(model, body) == nullptr || d >= g.DecalTextures.size()) break;
+            if (PartChooserItem::wearing(model, body) == nullptr || d >= g.DecalTextures.size())
+                break;
             p->subject = model;
             p->replace = body;
             p->with = g.DecalTextures[d];

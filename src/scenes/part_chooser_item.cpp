@@ -19,15 +19,6 @@ using namespace ui::style;
 
 const Color kTile = Color::rgb(218, 222, 230);
 
-// The first object under `o` (itself included) drawn in `m`.
-GameObject* wearing(GameObject* o, const MaterialPtr& m) {
-    if (o == nullptr || !m) return nullptr;
-    if (auto* r = o->get<MeshRenderer>(); r != nullptr && r->shared_material() == m) return o;
-    for (GameObject* child : o->children())
-        if (GameObject* found = wearing(child, m)) return found;
-    return nullptr;
-}
-
 std::string upper(std::string s) {
     for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return s;
@@ -39,6 +30,14 @@ void set(T& field, const T& value) {
 }
 
 }  // namespace
+
+GameObject* PartChooserItem::wearing(GameObject* o, const MaterialPtr& m) {
+    if (o == nullptr || !m) return nullptr;
+    if (auto* r = o->get<MeshRenderer>(); r != nullptr && r->shared_material() == m) return o;
+    for (GameObject* child : o->children())
+        if (GameObject* found = wearing(child, m)) return found;
+    return nullptr;
+}
 
 PartChooserItem PartChooserItem::build(Runtime& rt, Button& button, Kind kind) {
     PartChooserItem item;

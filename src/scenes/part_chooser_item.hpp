@@ -11,6 +11,7 @@
 namespace fl {
 
 class Button;
+class GameObject;
 class Image;
 class PartPicture;
 class Runtime;
@@ -23,6 +24,8 @@ class PartChooserItem {
     enum class Kind { Paint, Rim, Decal, Board };
 
     static PartChooserItem build(Runtime& rt, Button& button, Kind kind);
+    // The first object under `o` (itself included) drawn in `m`: where a part shows on a model.
+    static GameObject* wearing(GameObject* o, const MaterialPtr& m);
 
     // Shows part `part` of the taxi at `taxi` of the showroom's catalogue.
     void show(const VehicleSelection& vs, int taxi, std::size_t part);
