@@ -7,6 +7,7 @@
 #include "engine/canvas.hpp"
 #include "engine/runtime.hpp"
 #include "engine/slider.hpp"
+#include "frontend/links.hpp"
 #include "frontend/loading.hpp"
 #include "frontend/splash.hpp"
 #include "scenes/ad_placement.hpp"
@@ -45,6 +46,30 @@ ComponentRegistry::Field moment(const char* name, std::function<void()> PanelMom
             }};
 }
 
+// The privacy page's address, written as a name of the links file when it is that file's, so
+// one edit there still reaches every screen that opens it.
+template <class C>
+ComponentRegistry::Field privacy_link(const char* name, std::string C::*member) {
+    return {name,
+            [member](const Behaviour& b, SceneWriteContext&) -> SceneJson {
+                const std::string& url = static_cast<const C&>(b).*member;
+                if (!url.empty() && url == Links::build(b.runtime().log()).privacy_policy)
+                    return {{"link", "privacy_policy"}};
+                return url;
+            },
+            [member](Behaviour& b, const SceneJson& j, SceneReadContext&) {
+                std::string& url = static_cast<C&>(b).*member;
+                if (j.is_string()) {
+                    url = j.get<std::string>();
+                } else if (j.is_object() && j.size() == 1 && j.contains("link") &&
+                           j["link"] == "privacy_policy") {
+                    url = Links::build(b.runtime().log()).privacy_policy;
+                } else {
+                    throw FieldError("expected an address or {\"link\": \"privacy_policy\"}");
+                }
+            }};
+}
+
 GameObject* at(GameObject* o, GameObject* parent) {
     if (o && parent) o->set_parent(parent);
     return o;
@@ -59,14 +84,14 @@ void register_frontend_components(ComponentRegistry& r) {
         .field("PrivacypolicyBg", &Splash::PrivacypolicyBg)
         .field("SplashBg", &Splash::SplashBg)
         .field("slider", &Splash::slider)
-        .field("privacy_url", &Splash::privacy_url)
+        .custom(privacy_link("privacy_url", &Splash::privacy_url))
         .handler("LoadScene", &Splash::LoadScene)
         .handler("GameQuit", &Splash::GameQuit)
         .handler("PrivacyLink", &Splash::PrivacyLink);
     r.add<Loading>("Loading")
         .field("loadingpanel", &Loading::loadingpanel)
         .field("privacypanel", &Loading::privacypanel)
-        .field("terms_url", &Loading::terms_url)
+        .custom(privacy_link("terms_url", &Loading::terms_url))
         .handler("accept", &Loading::accept)
         .handler("terms", &Loading::terms);
     r.add<GDPRScript>("GDPRScript");

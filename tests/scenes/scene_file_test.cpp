@@ -18,7 +18,9 @@
 #include "engine/scene_manager.hpp"
 #include "engine/scene_reader.hpp"
 #include "engine/scene_writer.hpp"
+#include "frontend/links.hpp"
 #include "frontend/loading.hpp"
+#include "frontend/splash.hpp"
 #include "scenes/game_registry.hpp"
 #include "scenes/game_scenes.hpp"
 #include "scenes/scene_files.hpp"
@@ -122,6 +124,8 @@ TEST(SceneFile, BrokenFilesAreRefusedWholeWithOneLine) {
         {R"([{"name": "A", "layer": 40}])", "t.json: A: layer: a layer is 0 to 31"},
         {R"([{"name": "A/B"}])", "t.json: A/B: name: a name has no '/', '[' or ']'"},
         {R"([{"name": "A", "colour": "red"}])", "t.json: A: colour: unknown key 'colour'"},
+        {R"([{"name": "A", "components": [{"type": "Splash", "privacy_url": {"link": "terms"}}]}])",
+         "t.json: A: Splash.privacy_url: expected an address or {\"link\": \"privacy_policy\"}"},
     };
     test::TestRuntime t;
     for (const Case& c : cases) {
@@ -183,6 +187,26 @@ TEST(SceneFile, PressesCallTheHandlersTheyName) {
     EXPECT_TRUE(b->click());
     EXPECT_FALSE(panel->active_self());
     EXPECT_NE(t.rt->find("Lamp"), nullptr);
+}
+
+// The privacy page named by the links file: one edit there reaches the splash and the consent
+// screen, and a dump names it again rather than copying its address.
+TEST(SceneFile, ThePrivacyPageComesFromTheLinksFile) {
+    const std::string text = R"({"version": 1, "objects": [
+        {"name": "Splash", "components": [{"type": "Splash",
+            "privacy_url": {"link": "privacy_policy"}}]},
+        {"name": "Loading", "components": [{"type": "Loading",
+            "terms_url": "https://example.org/terms"}]}]})";
+    test::TestRuntime t;
+    t.load("Links",
+           [&](Runtime& rt) { SceneReader(game_registry(), rt).build_text(text, "links.json"); });
+    const std::string page = Links::build(t.rt->log()).privacy_policy;
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(t.rt->find("Splash")->get<Splash>()->privacy_url, page);
+    EXPECT_EQ(t.rt->find("Loading")->get<Loading>()->terms_url, "https://example.org/terms");
+    const std::string dump = reload_text(text, "Links");
+    EXPECT_NE(dump.find(R"("link": "privacy_policy")"), std::string::npos) << dump;
+    EXPECT_NE(dump.find(R"("terms_url": "https://example.org/terms")"), std::string::npos);
 }
 
 GameObject* child(GameObject* o, const char* name) {
