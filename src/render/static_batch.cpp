@@ -12,9 +12,9 @@ namespace fl::render {
 
 namespace {
 
-// Blocks of this size (metres) hold a whole district each: every look of it is one draw,
-// and the few vertices of a block cost the rasteriser far less than a draw call.
-constexpr float kBlock = 600;
+// Blocks of this size (metres): small enough that the districts behind the camera are
+// culled, large enough that a frame stays well under a hundred draws.
+constexpr float kBlock = 300;
 
 using Item = SceneRenderer::Item;
 
