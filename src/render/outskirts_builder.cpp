@@ -23,6 +23,12 @@ constexpr float kWaterLevel = 0.08f;  // just over the city's ground, which it c
 const char* kFacades[] = {"building", "facade_glass", "facade_flats", "facade_brick",
                           "facade_stone"};
 
+// A hash input from a coordinate that may be negative: through a signed whole number, since a
+// negative float has no unsigned value.
+std::uint32_t cell(float v) {
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
+}
+
 float unit(std::uint32_t a, std::uint32_t b, std::uint32_t seed) {
     std::uint32_t h = a * 374761393u + b * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
@@ -136,8 +142,7 @@ void tree(MeshData& m, Vec3 at, float size) {
         v.pz = at.z + v.pz * 4.5f * size;
     }
     m.append(crown);
-    const float k = 0.85f + 0.3f * unit(static_cast<std::uint32_t>(at.x * 7),
-                                        static_cast<std::uint32_t>(at.z * 7), 5);
+    const float k = 0.85f + 0.3f * unit(cell(at.x * 7), cell(at.z * 7), 5);
     set_colour(m, first, 0.27f * k, 0.55f * k, 0.24f * k);
 }
 
@@ -231,8 +236,7 @@ std::vector<OutskirtsBuilder::Layer> OutskirtsBuilder::build(const Outskirts& o)
         const float from = along_x ? p.lo.x - p.band : p.lo.y - p.band;
         const float to = along_x ? p.hi.x + p.band : p.hi.y + p.band;
         for (float t = from; t <= to; t += 13) {
-            const auto k = static_cast<std::uint32_t>(t * 3 + 7000) +
-                           static_cast<std::uint32_t>(side) * 40000u;
+            const auto k = cell(t * 3 + 7000) + static_cast<std::uint32_t>(side) * 40000u;
             const float depth = p.band + 6 + 12 * unit(k, 1, p.seed);
             Vec3 at = side == 0   ? Vec3{t, 0, p.hi.y + depth}
                       : side == 1 ? Vec3{t, 0, p.lo.y - depth}
