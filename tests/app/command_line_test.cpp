@@ -24,11 +24,11 @@ struct Result {
     std::string out;
 };
 
-// Runs the program with a shell-quoted argument string; stdout captured, stderr with it when
-// asked.
-Result run(const std::string& args, bool with_stderr = false) {
-    std::string cmd =
-        std::string("'") + FARELINE_BINARY + "' " + args + (with_stderr ? " 2>&1" : " 2>/dev/null");
+// Runs the program with a shell-quoted argument string, and `env` (NAME='value' ...) set for it;
+// stdout captured, stderr with it when asked.
+Result run(const std::string& args, bool with_stderr = false, const std::string& env = "") {
+    std::string cmd = (env.empty() ? std::string() : "env " + env + " ") + "'" + FARELINE_BINARY +
+                      "' " + args + (with_stderr ? " 2>&1" : " 2>/dev/null");
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf{};
@@ -193,14 +193,9 @@ TEST_F(CliTest, BrokenCatalogueAssetStopsStartUpNamingFileAndProblem) {
     fs::path assets = dir / "assets";
     fs::create_directories(assets);
     std::ofstream(assets / "vehicle_catalogue.json") << "{\"cars\": 3}";
-    std::string cmd = "env FARELINE_ASSETS='" + assets.string() + "' '" + FARELINE_BINARY +
-                      "' --headless --frames 5" + d + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int raw = pclose(p);
-    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    auto [status, out] =
+        run("--headless --frames 5" + d, true, "FARELINE_ASSETS='" + assets.string() + "'");
+    EXPECT_EQ(status, 1);
     EXPECT_NE(out.find("vehicle_catalogue.json"), std::string::npos) << out;
     EXPECT_NE(out.find("currentVehicle"), std::string::npos) << out;
 }
@@ -214,14 +209,9 @@ TEST_F(CliTest, BadHandlingValueStopsStartUpWithOneLineNamingFileTaxiAndField) {
     auto table = nlohmann::json::parse(in);
     table["2"]["grip"] = 0;
     std::ofstream(assets / "handling.json") << table.dump();
-    std::string cmd = "env FARELINE_ASSETS='" + assets.string() + "' '" + FARELINE_BINARY +
-                      "' --headless --frames 5" + d + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int raw = pclose(p);
-    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    auto [status, out] =
+        run("--headless --frames 5" + d, true, "FARELINE_ASSETS='" + assets.string() + "'");
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_NE(out.find("handling.json: taxi 2: grip: must lie between"), std::string::npos) << out;
 }
