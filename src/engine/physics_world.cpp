@@ -48,6 +48,22 @@ bool under(const GameObject* o, const GameObject* root) {
     return false;
 }
 
+// Whether a query that looks at the layers in `mask` and past `ignore` takes `c`.
+bool wanted(const Collider* c, std::uint32_t mask, const GameObject* ignore) {
+    if (!c || !((mask >> (c->object().layer & 31)) & 1u)) return false;
+    return !ignore || !under(&c->object(), ignore);
+}
+
+RaycastHit hit_on(Collider* c, const btVector3& point, const btVector3& normal, float distance) {
+    RaycastHit hit;
+    hit.collider = c;
+    hit.object = &c->object();
+    hit.point = to_vec(point);
+    hit.normal = to_vec(normal.normalized());
+    hit.distance = distance;
+    return hit;
+}
+
 bool alive(const GameObject& o) {
     return o.active_in_hierarchy() && !o.destroyed();
 }
@@ -626,9 +642,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
                 const int i = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
                 c = i >= 0 && std::size_t(i) < e->parts.size() ? e->parts[std::size_t(i)] : nullptr;
             }
-            if (!c) return m_closestHitFraction;
-            if (!((mask >> (c->object().layer & 31)) & 1u)) return m_closestHitFraction;
-            if (ignore && under(&c->object(), ignore)) return m_closestHitFraction;
+            if (!wanted(c, mask, ignore)) return m_closestHitFraction;
             hit = c;
             return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
         }
@@ -639,13 +653,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     cb.ignore = ignore;
     impl_->world.rayTest(from, to, cb);
     if (!cb.hasHit() || !cb.hit) return std::nullopt;
-    RaycastHit hit;
-    hit.collider = cb.hit;
-    hit.object = &cb.hit->object();
-    hit.point = to_vec(cb.m_hitPointWorld);
-    hit.normal = to_vec(cb.m_hitNormalWorld.normalized());
-    hit.distance = cb.m_closestHitFraction * length;
-    return hit;
+    return hit_on(cb.hit, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+                  cb.m_closestHitFraction * length);
 }
 
 std::optional<RaycastHit> PhysicsWorld::sphere_cast(Vec3 origin, float radius, Vec3 direction,
@@ -669,25 +678,21 @@ std::optional<RaycastHit> PhysicsWorld::sphere_cast(Vec3 origin, float radius, V
         std::uint32_t mask = 0;
         const GameObject* ignore = nullptr;
         Collider* hit = nullptr;
+        // A body is swept as its first part.
+        static Collider* swept(const Entry& e) {
+            if (e.kind != Entry::Kind::Body) return e.collider;
+            return e.parts.empty() ? nullptr : e.parts.front();
+        }
         // What the result would turn away is not swept at all (the taxi the camera looks
         // past, above all).
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             const Entry* e = Impl::entry_of(static_cast<btCollisionObject*>(proxy->m_clientObject));
-            if (!e || e->trigger()) return false;
-            const Collider* c = e->collider;
-            if (e->kind == Entry::Kind::Body) c = e->parts.empty() ? nullptr : e->parts.front();
-            if (!c) return false;
-            if (!((mask >> (c->object().layer & 31)) & 1u)) return false;
-            return !ignore || !under(&c->object(), ignore);
+            return e && !e->trigger() && wanted(swept(*e), mask, ignore);
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
                                  bool normal_in_world) override {
-            const Entry* e = Impl::entry_of(r.m_hitCollisionObject);
-            Collider* c = e->collider;
-            if (e->kind == Entry::Kind::Body) c = e->parts.empty() ? nullptr : e->parts.front();
-            if (!c) return m_closestHitFraction;
-            if (!((mask >> (c->object().layer & 31)) & 1u)) return m_closestHitFraction;
-            if (ignore && under(&c->object(), ignore)) return m_closestHitFraction;
+            Collider* c = swept(*Impl::entry_of(r.m_hitCollisionObject));
+            if (!wanted(c, mask, ignore)) return m_closestHitFraction;
             hit = c;
             return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
         }
@@ -697,13 +702,8 @@ std::optional<RaycastHit> PhysicsWorld::sphere_cast(Vec3 origin, float radius, V
     cb.ignore = ignore;
     impl_->world.convexSweepTest(&sphere, from, to, cb);
     if (!cb.hasHit() || !cb.hit) return std::nullopt;
-    RaycastHit hit;
-    hit.collider = cb.hit;
-    hit.object = &cb.hit->object();
-    hit.point = to_vec(cb.m_hitPointWorld);
-    hit.normal = to_vec(cb.m_hitNormalWorld.normalized());
-    hit.distance = cb.m_closestHitFraction * max_distance;
-    return hit;
+    return hit_on(cb.hit, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+                  cb.m_closestHitFraction * max_distance);
 }
 
 }  // namespace fl
