@@ -54,6 +54,45 @@ const ComponentRegistry::Procedure* ComponentRegistry::procedure(const std::stri
 }
 
 namespace {
+
+template <class P, class Sources>
+bool find_named(const Sources& sources, std::string_view name, P& out) {
+    const auto colon = name.find(':');
+    if (colon == std::string_view::npos) return false;
+    for (const auto& [prefix, source] : sources)
+        if (name.substr(0, colon) == prefix) {
+            out = source.find(name.substr(colon + 1));
+            return true;
+        }
+    return false;
+}
+
+template <class T, class Sources>
+std::string name_in(const Sources& sources, const T& item) {
+    for (const auto& [prefix, source] : sources)
+        if (std::string n = source.name_of(item); !n.empty()) return prefix + ":" + n;
+    return {};
+}
+
+}  // namespace
+
+bool ComponentRegistry::named_mesh(std::string_view name, MeshPtr& out) const {
+    return find_named(mesh_sources_, name, out);
+}
+
+bool ComponentRegistry::named_material(std::string_view name, MaterialPtr& out) const {
+    return find_named(material_sources_, name, out);
+}
+
+std::string ComponentRegistry::mesh_name(const Mesh& m) const {
+    return name_in(mesh_sources_, m);
+}
+
+std::string ComponentRegistry::material_name(const Material& m) const {
+    return name_in(material_sources_, m);
+}
+
+namespace {
 struct Mark {
     std::weak_ptr<const void> life;
     std::string name;

@@ -154,6 +154,28 @@ class ComponentRegistry {
     // Where the reader takes the unnamed shape meshes from (one per shape, shared), if set.
     std::function<MeshPtr(MeshShape)> shape_source;
 
+    // Meshes and materials the game makes in code (a car's body from its numbers), named in
+    // a file as "prefix:name" ("vehicle:Cab/body") instead of copied: `find` gives the one of
+    // a name (made on first use; null: no such), `name_of` the name of one (empty: not its).
+    template <class P>
+    struct NamedSource {
+        std::function<P(std::string_view name)> find;
+        std::function<std::string(const typename P::element_type&)> name_of;
+    };
+    void add_mesh_source(std::string prefix, NamedSource<MeshPtr> s) {
+        mesh_sources_.emplace_back(std::move(prefix), std::move(s));
+    }
+    void add_material_source(std::string prefix, NamedSource<MaterialPtr> s) {
+        material_sources_.emplace_back(std::move(prefix), std::move(s));
+    }
+    // Whether `name` has a registered prefix; if so, `out` is its mesh or material (null: the
+    // source has none of that name).
+    bool named_mesh(std::string_view name, MeshPtr& out) const;
+    bool named_material(std::string_view name, MaterialPtr& out) const;
+    // "prefix:name" of a mesh or material a source made; empty for any other.
+    std::string mesh_name(const Mesh& m) const;
+    std::string material_name(const Material& m) const;
+
     // A handler as a button or a call names it: "next", "ChooseColor(2)", "Type.name" (that
     // component's handler, where several components of an object could have one) or
     // "Object.show" / "Object.hide" (the object of that name, switched on or off).
@@ -184,6 +206,8 @@ class ComponentRegistry {
     std::map<std::string, Type*, std::less<>> by_name_;
     std::map<std::type_index, Type*> by_type_;
     std::map<std::string, Procedure> procedures_;
+    std::vector<std::pair<std::string, NamedSource<MeshPtr>>> mesh_sources_;
+    std::vector<std::pair<std::string, NamedSource<MaterialPtr>>> material_sources_;
 };
 
 }  // namespace fl

@@ -122,6 +122,11 @@ class Reading : public SceneReadContext {
     MaterialPtr material(const SceneJson& ref) override {
         if (ref.is_null()) return nullptr;
         if (!ref.is_string()) throw FieldError("expected a material's name or null");
+        if (MaterialPtr named; registry_.named_material(ref.get<std::string>(), named)) {
+            if (!named)
+                throw FieldError("the game makes no material '" + ref.get<std::string>() + "'");
+            return named;
+        }
         auto it = doc_->materials.find(ref.get<std::string>());
         if (it == doc_->materials.end())
             throw FieldError("no material '" + ref.get<std::string>() +
@@ -147,6 +152,10 @@ class Reading : public SceneReadContext {
                 return make_shape(s, name);
             }
         if (!name.empty()) throw FieldError("unknown shape '" + shape + "'");
+        if (MeshPtr named; registry_.named_mesh(shape, named)) {
+            if (!named) throw FieldError("the game makes no mesh '" + shape + "'");
+            return named;
+        }
         auto it = doc_->meshes.find(shape);
         if (it == doc_->meshes.end())
             throw FieldError("no shape or mesh '" + shape +

@@ -64,6 +64,7 @@ class Writing : public SceneWriteContext {
 
     SceneJson material_ref(const MaterialPtr& m) override {
         if (!m) return nullptr;
+        if (std::string n = registry_.material_name(*m); !n.empty()) return n;
         auto it = material_keys_.find(m.get());
         if (it != material_keys_.end()) return it->second;
         std::string key = m->name.empty() ? "material" : m->name;
@@ -86,6 +87,7 @@ class Writing : public SceneWriteContext {
 
     SceneJson mesh_ref(const MeshPtr& m) override {
         if (!m) return nullptr;
+        if (std::string n = registry_.mesh_name(*m); !n.empty()) return n;
         if (m->shape != MeshShape::Custom && m->positions.empty()) {
             const char* shape = kShapes[static_cast<int>(m->shape)];
             if (m->name.empty()) return shape;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/game_object.hpp"
@@ -607,24 +609,96 @@ const VehicleModel::Shape& VehicleModel::bus() {
     return kBus;
 }
 
+namespace {
+
+// A shape's meshes, each made on first use; a scene file names them "Cab/body" and so on.
+struct ShapeMeshes {
+    const char* part;
+    MeshPtr (*make)(const Shape&);
+    std::map<const Shape*, MeshPtr> cache;
+};
+ShapeMeshes& shape_meshes(int i) {
+    static ShapeMeshes all[] = {{"body", make_body, {}},
+                                {"detail", make_detail, {}},
+                                {"whole", make_whole, {}},
+                                {"brake", make_brake, {}}};
+    return all[i];
+}
+constexpr int kShapeParts = 4;
+
+const Shape* shape_named(std::string_view name) {
+    for (const Shape& s : kTaxis)
+        if (name == s.name) return &s;
+    for (const Shape& s : kTraffic)
+        if (name == s.name) return &s;
+    return name == kBus.name ? &kBus : nullptr;
+}
+
+const std::string kTyre = "tyre", kRim = "rim", kBoard = "roof_board";
+
+std::array<MeshPtr, VehicleModel::kRoofBoards>& board_slots() {
+    static std::array<MeshPtr, VehicleModel::kRoofBoards> boards{};
+    return boards;
+}
+
+}  // namespace
+
 MeshPtr VehicleModel::body(const Shape& s) {
-    static std::map<const Shape*, MeshPtr> cache;
-    return cached(cache, s, make_body);
+    return cached(shape_meshes(0).cache, s, make_body);
 }
 
 MeshPtr VehicleModel::detail(const Shape& s) {
-    static std::map<const Shape*, MeshPtr> cache;
-    return cached(cache, s, make_detail);
+    return cached(shape_meshes(1).cache, s, make_detail);
 }
 
 MeshPtr VehicleModel::whole(const Shape& s) {
-    static std::map<const Shape*, MeshPtr> cache;
-    return cached(cache, s, make_whole);
+    return cached(shape_meshes(2).cache, s, make_whole);
 }
 
 MeshPtr VehicleModel::brake(const Shape& s) {
-    static std::map<const Shape*, MeshPtr> cache;
-    return cached(cache, s, make_brake);
+    return cached(shape_meshes(3).cache, s, make_brake);
+}
+
+MeshPtr VehicleModel::named_mesh(std::string_view name) {
+    if (name == kTyre) return tyre();
+    if (name == kRim) return rim();
+    if (name.size() == kBoard.size() + 1 && name.starts_with(kBoard)) {
+        const int i = name.back() - '0';
+        return i >= 0 && i < kRoofBoards ? roof_board(i) : nullptr;
+    }
+    const auto slash = name.find('/');
+    if (slash == std::string_view::npos) return nullptr;
+    const Shape* s = shape_named(name.substr(0, slash));
+    if (!s) return nullptr;
+    for (int i = 0; i < kShapeParts; ++i) {
+        ShapeMeshes& m = shape_meshes(i);
+        if (name.substr(slash + 1) == m.part) return cached(m.cache, *s, m.make);
+    }
+    return nullptr;
+}
+
+std::string VehicleModel::mesh_name(const Mesh& mesh) {
+    for (int i = 0; i < kShapeParts; ++i)
+        for (const auto& [s, m] : shape_meshes(i).cache)
+            if (m.get() == &mesh) return std::string(s->name) + "/" + shape_meshes(i).part;
+    if (&mesh == tyre().get()) return kTyre;
+    if (&mesh == rim().get()) return kRim;
+    for (int i = 0; i < kRoofBoards; ++i)
+        if (&mesh == board_slots()[static_cast<std::size_t>(i)].get())
+            return kBoard + std::to_string(i);
+    return {};
+}
+
+MaterialPtr VehicleModel::named_material(std::string_view name) {
+    if (name == "detail") return detail_material();
+    if (name == "tyre") return tyre_material();
+    return nullptr;
+}
+
+std::string VehicleModel::material_name(const Material& m) {
+    if (&m == detail_material().get()) return "detail";
+    if (&m == tyre_material().get()) return "tyre";
+    return {};
 }
 
 MeshPtr VehicleModel::tyre() {
@@ -671,9 +745,8 @@ MeshPtr VehicleModel::rim() {
 }
 
 MeshPtr VehicleModel::roof_board(int index) {
-    static std::array<MeshPtr, kRoofBoards> boards{};
     const int i = std::clamp(index, 0, kRoofBoards - 1);
-    auto& slot = boards[static_cast<std::size_t>(i)];
+    auto& slot = board_slots()[static_cast<std::size_t>(i)];
     if (!slot) slot = make_board(i);
     return slot;
 }

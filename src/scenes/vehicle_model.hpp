@@ -4,6 +4,8 @@
 // trim and lamps, the brake lamps, the wheels and the roof signs. Each mesh is made once per
 // model and shared by every car that wears it, so all copies of one look are one draw.
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "engine/color.hpp"
 #include "engine/material.hpp"
@@ -72,6 +74,14 @@ class VehicleModel {
     // Materials the parts share (the paint and rims are the caller's).
     static MaterialPtr detail_material();
     static MaterialPtr tyre_material();
+
+    // The meshes and materials by the names a scene file gives them: "Cab/body" (a shape's
+    // "body", "detail", "whole" or "brake"), "tyre", "rim", "roof_board0" to "roof_board3";
+    // materials "detail" and "tyre". Null / empty for any other.
+    static MeshPtr named_mesh(std::string_view name);
+    static std::string mesh_name(const Mesh& m);
+    static MaterialPtr named_material(std::string_view name);
+    static std::string material_name(const Material& m);
 
     struct Parts {
         GameObject* body = nullptr;

@@ -24,6 +24,7 @@
 #include "scenes/game_registry.hpp"
 #include "scenes/game_scenes.hpp"
 #include "scenes/scene_files.hpp"
+#include "scenes/vehicle_model.hpp"
 #include "support/test_runtime.hpp"
 
 namespace fl {
@@ -251,6 +252,76 @@ TEST(SceneFile, PrefabInstancesTakeTheirOverrides) {
         EXPECT_EQ(child(right, "Board")->get<MeshRenderer>()->shared_material()->color,
                   Color::rgb(255, 193, 37));
     });
+}
+
+// A car dressed in code is written with the names of the meshes and materials the game
+// makes for it, not their vertices, and reads back wearing the very same shared ones.
+TEST(SceneFile, ACarsMeshesAreWrittenByName) {
+    const VehicleModel::Shape& owl = VehicleModel::taxi(3);
+    const VehicleModel::Shape& bus = VehicleModel::bus();
+    SceneJson written;
+    {
+        test::TestRuntime t;
+        t.rt->trial_build([&] {
+            GameObject* car = t.rt->create("Car");
+            auto paint = make_material("paint", Color::rgb(250, 200, 20));
+            VehicleModel::dress(*t.rt, car, owl, 0, paint, paint, {.brake_lamps = true});
+            GameObject* sign = t.rt->create("Sign", car);
+            sign->add<MeshRenderer>(VehicleModel::roof_board(2), paint);
+            GameObject* b = t.rt->create("Bus");
+            VehicleModel::dress(*t.rt, b, bus, 0, paint, paint, {.one_mesh = true});
+            std::vector<const GameObject*> all;
+            for (const auto& o : t.rt->staged_objects()) all.push_back(o.get());
+            written = SceneWriter(game_registry()).write(all, "Cars");
+        });
+    }
+    EXPECT_FALSE(written.contains("meshes"));
+    const std::string text = SceneWriter::to_text(written);
+    for (const char* name : {"vehicle:Owl/body", "vehicle:Owl/detail", "vehicle:Owl/brake",
+                             "vehicle:tyre", "vehicle:rim", "vehicle:roof_board2",
+                             "vehicle:Bus/whole", "vehicle:detail", "vehicle:tyre"})
+        EXPECT_NE(text.find(std::string("\"") + name + "\""), std::string::npos) << name;
+
+    test::TestRuntime t;
+    t.rt->trial_build([&] {
+        SceneReader(game_registry(), *t.rt).build_text(text, "cars.json");
+        GameObject* car = t.rt->staged_objects().front().get();
+        auto mesh_of = [](GameObject* o) { return o->get<MeshRenderer>()->mesh; };
+        EXPECT_EQ(mesh_of(child(car, "Body")), VehicleModel::body(owl));
+        EXPECT_EQ(child(car, "Detail")->get<MeshRenderer>()->shared_material(),
+                  VehicleModel::detail_material());
+        EXPECT_EQ(mesh_of(child(car, "BrakeLights")), VehicleModel::brake(owl));
+        EXPECT_EQ(mesh_of(car->child(5)), VehicleModel::tyre());
+        EXPECT_EQ(mesh_of(car->child(5)->child(0)), VehicleModel::rim());
+        EXPECT_EQ(mesh_of(child(car, "Sign")), VehicleModel::roof_board(2));
+        EXPECT_EQ(t.rt->staged_objects().size(), written["objects"].size());
+    });
+    // A name of the game's that it makes nothing for, or a source it has not.
+    const std::pair<const char*, const char*> wrong[] = {
+        {R"({"type": "MeshRenderer", "mesh": "vehicle:Owl/roof"})",
+         "t.json: A: MeshRenderer.mesh: the game makes no mesh 'vehicle:Owl/roof'"},
+        {R"({"type": "MeshRenderer", "mesh": "vehicle:roof_board4"})",
+         "t.json: A: MeshRenderer.mesh: the game makes no mesh 'vehicle:roof_board4'"},
+        {R"({"type": "MeshRenderer", "materials": ["vehicle:chrome"]})",
+         "t.json: A: MeshRenderer.materials: item 0: the game makes no material "
+         "'vehicle:chrome'"},
+        {R"({"type": "MeshRenderer", "mesh": "boat:hull"})",
+         "t.json: A: MeshRenderer.mesh: no shape or mesh 'boat:hull' (shapes: Box, Sphere, "
+         "Cylinder, Capsule, Plane, Quad)"},
+    };
+    for (const auto& [component, message] : wrong) {
+        const std::string file =
+            std::string(R"({"version": 1, "objects": [{"name": "A", "components": [)") + component +
+            "]}]}";
+        t.rt->trial_build([&, message = message] {
+            try {
+                SceneReader(game_registry(), *t.rt).build_text(file, "t.json");
+                ADD_FAILURE() << file;
+            } catch (const SceneError& e) {
+                EXPECT_EQ(std::string(e.what()), message);
+            }
+        });
+    }
 }
 
 TEST(SceneFile, APrefabThatHoldsItselfIsRefused) {
