@@ -66,6 +66,13 @@ std::shared_ptr<AsyncLoad> SceneManager::load_async(int index) {
     return l;
 }
 
+std::vector<double> AsyncLoad::step_weights() const {
+    std::vector<double> out;
+    if (build_)
+        for (const auto& s : build_->steps_) out.push_back(s.weight);
+    return out;
+}
+
 bool SceneManager::run_step(AsyncLoad& l) {
     auto& steps = l.build_->steps_;
     if (l.next_step_ >= steps.size()) {

@@ -21,6 +21,7 @@ class SceneBuild {
 
   private:
     friend class SceneManager;
+    friend class AsyncLoad;
     struct Step {
         std::function<void()> fn;
         double weight;
@@ -40,6 +41,9 @@ class AsyncLoad {
     bool is_cancelled() const { return cancelled_; }
     bool allow_scene_activation = true;
     const std::string& scene_name() const { return name_; }
+    // The build's steps: how many have run, and each one's weight.
+    std::size_t steps_run() const { return next_step_; }
+    std::vector<double> step_weights() const;
 
   private:
     friend class SceneManager;

@@ -1,12 +1,14 @@
 #include "engine/scene_reader.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/runtime.hpp"
 #include "engine/scene_error.hpp"
+#include "engine/scene_manager.hpp"
 
 namespace fl {
 
@@ -102,10 +104,35 @@ std::string label_of(const SceneJson& e, const std::string& fallback) {
     return name;
 }
 
+// A step mark's weight, or 0 when the entry is no well-formed mark.
+double step_weight(const SceneJson& e) {
+    if (!e.is_object() || e.size() != 1 || !e.contains("step")) return 0;
+    const SceneJson& w = e["step"];
+    if (!w.is_number()) return 0;
+    const double v = w.get<double>();
+    return std::isfinite(v) && v > 0 ? v : 0;
+}
+
 class Reading : public SceneReadContext {
+    struct Doc;
+
   public:
     Reading(const ComponentRegistry& registry, Runtime& rt) : registry_(registry), rt_(rt) {}
 
+    // A document whose top keys are read, its objects still to make.
+    struct Open {
+        std::shared_ptr<Doc> doc;
+        std::shared_ptr<Scope> scope;
+        const SceneJson* objects = nullptr;
+        std::string dir;
+        GameObject* parent = nullptr;
+        int depth = 0;
+        GameObject* first_root = nullptr;
+    };
+    Open open(const SceneJson& doc, const std::string& file, const std::string& dir,
+              GameObject* parent, int depth);
+    // Makes the entries [from, to) of the document's objects; step marks are passed over.
+    void build_objects(Open& d, std::size_t from, std::size_t to);
     // One document (the scene, or a prefab inside it). Returns its first root.
     GameObject* build(const SceneJson& doc, const std::string& file, const std::string& dir,
                       GameObject* parent, int depth);
@@ -426,11 +453,15 @@ void Reading::read_object(const SceneJson& e, const std::string& where, GameObje
     }
 }
 
-GameObject* Reading::build(const SceneJson& j, const std::string& file, const std::string& dir,
-                           GameObject* parent, int depth) {
-    auto doc = std::make_shared<Doc>();
-    doc->file = file;
-    auto scope = std::make_shared<Scope>();
+Reading::Open Reading::open(const SceneJson& j, const std::string& file, const std::string& dir,
+                            GameObject* parent, int depth) {
+    Open d;
+    d.doc = std::make_shared<Doc>();
+    d.doc->file = file;
+    d.scope = std::make_shared<Scope>();
+    d.dir = dir;
+    d.parent = parent;
+    d.depth = depth;
     if (!j.is_object()) throw SceneError(file + ": a scene file is a JSON object");
     for (const auto& [k, v] : j.items()) {
         if (k == "version") {
@@ -439,9 +470,9 @@ GameObject* Reading::build(const SceneJson& j, const std::string& file, const st
         } else if (k == "scene") {
             if (!v.is_string()) throw SceneError(file + ": scene: expected a text");
         } else if (k == "materials") {
-            read_materials(*doc, v);
+            read_materials(*d.doc, v);
         } else if (k == "meshes") {
-            read_meshes(*doc, v);
+            read_meshes(*d.doc, v);
         } else if (k != "objects") {
             throw SceneError(file + ": unknown key '" + k + "'");
         }
@@ -449,16 +480,38 @@ GameObject* Reading::build(const SceneJson& j, const std::string& file, const st
     auto objects = j.find("objects");
     if (objects == j.end() || !objects->is_array())
         throw SceneError(file + ": objects: expected a list of objects");
-    GameObject* first_root = nullptr;
+    d.objects = &*objects;
+    return d;
+}
+
+GameObject* Reading::build(const SceneJson& j, const std::string& file, const std::string& dir,
+                           GameObject* parent, int depth) {
+    Open d = open(j, file, dir, parent, depth);
+    build_objects(d, 0, d.objects->size());
+    return d.first_root;
+}
+
+void Reading::build_objects(Open& d, std::size_t from, std::size_t to) {
+    const std::shared_ptr<Doc>& doc = d.doc;
+    const std::shared_ptr<Scope>& scope = d.scope;
+    const std::string& file = doc->file;
+    const std::string& dir = d.dir;
+    GameObject* parent = d.parent;
+    const int depth = d.depth;
     doc_ = doc.get();
     scope_ = scope.get();
-    std::size_t i = 0;
-    for (const auto& e : *objects) {
-        const std::string where = label_of(e, "objects[" + std::to_string(i++) + "]");
+    for (std::size_t i = from; i < to; ++i) {
+        const SceneJson& e = (*d.objects)[i];
+        const std::string where = label_of(e, "objects[" + std::to_string(i) + "]");
         auto fail = [&](const std::string& what) {
             throw SceneError(file + ": " + where + ": " + what);
         };
         if (!e.is_object()) fail("an object entry is a JSON object");
+        if (e.contains("step")) {
+            if (depth > 0) fail("step: a prefab is built within its scene's steps");
+            if (!step_weight(e)) fail("step: a step mark is {\"step\": weight}, weight above 0");
+            continue;
+        }
         GameObject* under = parent;
         if (auto p = e.find("parent"); p != e.end()) {
             if (!p->is_string()) fail("parent: expected an object's path");
@@ -558,11 +611,10 @@ GameObject* Reading::build(const SceneJson& j, const std::string& file, const st
             read_object(e, where, o, doc, scope);
         }
         if (!o->parent() || o->parent() == parent) {
-            if (!first_root) first_root = o;
+            if (!d.first_root) d.first_root = o;
             scope->roots.emplace_back(root_name, o);
         }
     }
-    return first_root;
 }
 
 }  // namespace
@@ -600,6 +652,92 @@ void SceneReader::build_text(const std::string& text, const std::string& label,
         // A procedure's own failure (an asset it builds from) refuses the file just the same.
         rt_.discard_staged_since(first);
         throw SceneError(label + ": " + e.what());
+    }
+}
+
+void SceneReader::queue_file(SceneBuild& b, const std::string& path,
+                             std::function<void(const SceneError&)> refused) const {
+    std::string text;
+    try {
+        text = read_whole(path);
+    } catch (const SceneError& e) {
+        b.step([refused, e] { refused(e); });
+        return;
+    }
+    queue_text(b, std::move(text), path, std::filesystem::path(path).parent_path().string(),
+               std::move(refused));
+}
+
+void SceneReader::queue_text(SceneBuild& b, std::string text, const std::string& label,
+                             const std::string& dir,
+                             std::function<void(const SceneError&)> refused) const {
+    // What the steps share: the file read once, the objects made so far, the fields to set.
+    struct Build {
+        SceneJson doc;
+        std::unique_ptr<Reading> reading;
+        Reading::Open top;
+        std::size_t first = 0;  // the first staged object of the file's
+        bool failed = false;
+    };
+    auto s = std::make_shared<Build>();
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;  // [from, to) of the objects
+    std::vector<double> weights;
+    try {
+        s->doc = parse(text, label);
+        s->reading = std::make_unique<Reading>(registry_, rt_);
+        s->reading->registry_shape_ = registry_.shape_source;
+        s->top = s->reading->open(s->doc, label, dir.empty() ? "." : dir, nullptr, 0);
+        const SceneJson& objects = *s->top.objects;
+        std::size_t from = 0;
+        double weight = 1;
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (!objects[i].is_object() || !objects[i].contains("step")) continue;
+            const double w = step_weight(objects[i]);
+            if (w == 0)
+                throw SceneError(label + ": objects[" + std::to_string(i) +
+                                 "]: step: a step mark is {\"step\": weight}, weight above 0");
+            // A mark that opens the list weighs the first step.
+            if (i > 0) {
+                ranges.emplace_back(from, i);
+                weights.push_back(weight);
+            }
+            from = i + 1;
+            weight = w;
+        }
+        ranges.emplace_back(from, objects.size());
+        weights.push_back(weight);
+    } catch (const SceneError& e) {
+        b.step([refused, e] { refused(e); });
+        return;
+    }
+    Runtime& rt = rt_;
+    for (std::size_t k = 0; k < ranges.size(); ++k) {
+        const bool last = k + 1 == ranges.size();
+        b.step(
+            [s, &rt, refused, label, range = ranges[k], k, last] {
+                if (s->failed) return;
+                if (k == 0) s->first = rt.staged_objects().size();
+                try {
+                    if (!rt.building_scene())
+                        throw SceneError(label + ": a scene file is read during a scene build");
+                    s->reading->build_objects(s->top, range.first, range.second);
+                    if (last) s->reading->finish();
+                } catch (const SceneError& e) {
+                    s->failed = true;
+                    rt.discard_staged_since(s->first);
+                    refused(e);
+                } catch (const std::exception& e) {
+                    s->failed = true;
+                    rt.discard_staged_since(s->first);
+                    refused(SceneError(label + ": " + e.what()));
+                }
+                // The file and its tables go once the last step has used them.
+                if (last || s->failed) {
+                    s->reading.reset();
+                    s->doc = SceneJson();
+                }
+            },
+            weights[k]);
     }
 }
 

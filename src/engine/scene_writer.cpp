@@ -236,7 +236,7 @@ std::string SceneWriter::to_text(const SceneJson& j) {
 }
 
 SceneJson SceneWriter::write(const std::vector<const GameObject*>& objects,
-                             const std::string& scene) const {
+                             const std::string& scene, const std::vector<Step>& steps) const {
     Writing w(registry_, objects);
     // What a procedure made is its own: written as one entry.
     std::set<const GameObject*> inside;
@@ -250,7 +250,18 @@ SceneJson SceneWriter::write(const std::vector<const GameObject*>& objects,
             }
     }
     SceneJson list = SceneJson::array();
-    for (const GameObject* o : objects) {
+    std::size_t next_step = 0;
+    auto marks_up_to = [&](std::size_t at) {
+        for (; next_step < steps.size() && steps[next_step].first <= at; ++next_step) {
+            const double w = steps[next_step].weight;
+            if (next_step == 0 && w == 1) continue;
+            if (!(w > 0) || w > 1e6) throw SceneError("a build step's weight is above 0");
+            list.push_back({{"step", scene_codec::number(static_cast<float>(w))}});
+        }
+    };
+    for (std::size_t at = 0; at < objects.size(); ++at) {
+        const GameObject* o = objects[at];
+        marks_up_to(at);
         if (inside.count(o)) continue;
         const std::string path = w.path_of(o);
         auto fail = [&path](const std::string& what) { throw SceneError(path + ": " + what); };
@@ -304,6 +315,7 @@ SceneJson SceneWriter::write(const std::vector<const GameObject*>& objects,
         if (!comps.empty()) e["components"] = std::move(comps);
         list.push_back(std::move(e));
     }
+    marks_up_to(static_cast<std::size_t>(-1));  // steps that made nothing, at the end
     SceneJson out = SceneJson::object();
     out["scene"] = scene;
     out["version"] = 1;

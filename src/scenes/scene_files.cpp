@@ -28,13 +28,8 @@ SceneBuilder SceneFiles::prefer_file(const std::string& scene, SceneBuilder code
             return;
         }
         Runtime& rt = b.runtime;
-        const std::string path = path_of(scene);
-        b.step([&rt, path] {
-            try {
-                SceneReader(game_registry(), rt).build_file(path);
-            } catch (const SceneError& e) {
-                rt.log().error(e.what());
-            }
+        SceneReader(game_registry(), rt).queue_file(b, path_of(scene), [&rt](const SceneError& e) {
+            rt.log().error(e.what());
         });
     };
 }
@@ -44,10 +39,18 @@ SceneJson SceneFiles::dump(Runtime& rt, const std::string& scene) {
     auto load = rt.scenes().load_async(scene);
     load->allow_scene_activation = false;
     // One build step a frame; nothing else exists yet, so the frames run only the build.
-    for (int i = 0; i < 10000 && load->progress() < 0.9f; ++i) rt.frame(1.0 / 60.0);
+    const std::vector<double> weights = load->step_weights();
+    std::vector<SceneWriter::Step> steps;
+    for (int i = 0; i < 10000 && load->progress() < 0.9f; ++i) {
+        const std::size_t before = rt.staged_objects().size();
+        const std::size_t run = load->steps_run();
+        rt.frame(1.0 / 60.0);
+        if (load->steps_run() > run && run < weights.size())
+            steps.push_back({before, weights[run]});
+    }
     std::vector<const GameObject*> objects;
     for (const auto& o : rt.staged_objects()) objects.push_back(o.get());
-    return SceneWriter(game_registry()).write(objects, scene);
+    return SceneWriter(game_registry()).write(objects, scene, steps);
 }
 
 void SceneFiles::check(Runtime& rt, const std::string& path) {

@@ -42,8 +42,9 @@ std::string dump_text(Runtime& rt, const std::string& scene) {
 std::string reload_text(const std::string& text, const std::string& scene) {
     test::TestRuntime t;
     t.rt->scenes().register_scene(scene, [text](SceneBuild& b) {
-        Runtime& rt = b.runtime;
-        b.step([&rt, text] { SceneReader(game_registry(), rt).build_text(text, "dumped.json"); });
+        SceneReader(game_registry(), b.runtime)
+            .queue_text(b, text, "dumped.json", ".",
+                        [](const SceneError& e) { ADD_FAILURE() << e.what(); });
     });
     return dump_text(*t.rt, scene);
 }
@@ -71,6 +72,62 @@ TEST(SceneFile, EveryScenesDumpReadsBackToTheSameFile) {
         ASSERT_NO_THROW(second = reload_text(first, name));
         EXPECT_EQ(first, second);
     }
+}
+
+// A file builds in the steps it marks, as the code builds did: the load's progress moves by
+// their weights, one step a frame, and the dump marks them again. A step that fails refuses
+// the objects of the steps before it too.
+TEST(SceneFile, AFileBuildsInTheStepsItMarks) {
+    const std::string text = R"({"version": 1, "objects": [
+        {"name": "A"}, {"step": 2}, {"name": "B"}, {"name": "C", "parent": "A"}, {"step": 1},
+        {"name": "D", "components": [{"type": "Loading", "loadingpanel": "A/C"}]}]})";
+    test::TestRuntime t;
+    t.rt->scenes().register_scene("Steps", [text](SceneBuild& b) {
+        SceneReader(game_registry(), b.runtime)
+            .queue_text(b, text, "steps.json", ".",
+                        [](const SceneError& e) { ADD_FAILURE() << e.what(); });
+    });
+    auto load = t.rt->scenes().load_async("Steps");
+    load->allow_scene_activation = false;
+    std::vector<float> progress;
+    std::vector<std::size_t> made;
+    for (int i = 0; i < 4; ++i) {
+        t.frames(1);
+        progress.push_back(load->progress());
+        made.push_back(t.rt->staged_objects().size());
+    }
+    EXPECT_EQ(progress, (std::vector<float>{static_cast<float>(0.9 * 0.25),
+                                            static_cast<float>(0.9 * 0.75), 0.9f, 0.9f}));
+    EXPECT_EQ(made, (std::vector<std::size_t>{1, 3, 4, 4}));
+    load->allow_scene_activation = true;
+    t.frames(1);
+    ASSERT_NE(t.rt->find("D"), nullptr);
+    EXPECT_EQ(t.rt->find("D")->get<Loading>()->loadingpanel, t.rt->find("C"));
+
+    const std::string dump = reload_text(text, "Steps");
+    EXPECT_NE(dump.find(R"({"name": "A"},
+    {"step": 2},
+    {"name": "B"})"),
+              std::string::npos)
+        << dump;
+    EXPECT_EQ(reload_text(dump, "Steps"), dump);
+
+    // The last step's field fails: nothing of the file stays, whichever step made it.
+    std::string refused;
+    test::TestRuntime u;
+    u.rt->scenes().register_scene("Broken", [&refused](SceneBuild& b) {
+        SceneReader(game_registry(), b.runtime)
+            .queue_text(b,
+                        R"({"version": 1, "objects": [{"name": "A"}, {"step": 1},
+                {"name": "B", "components": [{"type": "Loading", "loadingpanel": "Z"}]}]})",
+                        "broken.json", ".",
+                        [&refused](const SceneError& e) { refused = e.what(); });
+    });
+    auto broken = u.rt->scenes().load_async("Broken");
+    broken->allow_scene_activation = false;
+    u.frames(3);
+    EXPECT_EQ(refused, "broken.json: B: Loading.loadingpanel: no object 'Z'");
+    EXPECT_TRUE(u.rt->staged_objects().empty());
 }
 
 // Each broken file is refused in one line naming the file, the object and the field, and
@@ -125,6 +182,8 @@ TEST(SceneFile, BrokenFilesAreRefusedWholeWithOneLine) {
         {R"([{"name": "A", "layer": 40}])", "t.json: A: layer: a layer is 0 to 31"},
         {R"([{"name": "A/B"}])", "t.json: A/B: name: a name has no '/', '[' or ']'"},
         {R"([{"name": "A", "colour": "red"}])", "t.json: A: colour: unknown key 'colour'"},
+        {R"([{"name": "A"}, {"step": 0}])",
+         "t.json: objects[1]: step: a step mark is {\"step\": weight}, weight above 0"},
         {R"([{"name": "A", "components": [{"type": "Splash", "privacy_url": {"link": "terms"}}]}])",
          "t.json: A: Splash.privacy_url: expected an address or {\"link\": \"privacy_policy\"}"},
     };
