@@ -6,6 +6,7 @@
 
 #include "engine/behaviour.hpp"
 #include "engine/color.hpp"
+#include "engine/handle.hpp"
 
 namespace fl {
 
@@ -19,10 +20,13 @@ class Button : public Behaviour {
     struct Handler {
         std::string name;  // the handler's name, for logs and the bot
         std::function<void()> fn;
+        // The object whose component has it, where its name alone could mean several (as
+        // a scene file writes it); none: the one object that has a handler of the name.
+        Handle<GameObject> target;
     };
     std::vector<Handler> on_click;
     void add_listener(std::string name, std::function<void()> fn) {
-        on_click.push_back({std::move(name), std::move(fn)});
+        on_click.push_back({std::move(name), std::move(fn), {}});
     }
 
     // Runs the handlers if the button can be pressed now; returns whether it was.

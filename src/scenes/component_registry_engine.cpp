@@ -54,7 +54,9 @@ ComponentRegistry::Field on_click_field() {
             [](const Behaviour& b, SceneWriteContext& c) {
                 SceneJson out = SceneJson::array();
                 for (const auto& h : static_cast<const Button&>(b).on_click)
-                    out.push_back({{"target", c.handler_target(h.name)}, {"handler", h.name}});
+                    out.push_back({{"target", h.target ? c.object_ref(h.target.get())
+                                                       : c.handler_target(h.name)},
+                                   {"handler", h.name}});
                 return out;
             },
             [](Behaviour& b, const SceneJson& j, SceneReadContext& c) {
@@ -65,7 +67,7 @@ ComponentRegistry::Field on_click_field() {
                         !e.contains("handler") || !e["handler"].is_string())
                         throw FieldError("a press is {\"target\": path, \"handler\": name}");
                     const std::string name = e["handler"].get<std::string>();
-                    list.push_back({name, c.call(e["target"], name)});
+                    list.push_back({name, c.call(e["target"], name), c.object(e["target"])});
                 }
                 static_cast<Button&>(b).on_click = std::move(list);
             }};

@@ -5,17 +5,37 @@
 #include "analytics/analytics_listener.hpp"
 #include "analytics/panel_moments.hpp"
 #include "engine/canvas.hpp"
+#include "engine/image.hpp"
 #include "engine/runtime.hpp"
+#include "engine/scene_manager.hpp"
 #include "engine/slider.hpp"
 #include "frontend/links.hpp"
 #include "frontend/loading.hpp"
+#include "frontend/mainmenu.hpp"
 #include "frontend/splash.hpp"
+#include "garage/carcustems.hpp"
+#include "garage/vehicle_selection.hpp"
 #include "scenes/ad_placement.hpp"
 #include "scenes/analytics_bindings.hpp"
+#include "scenes/control_marker.hpp"
+#include "scenes/customiser_choices.hpp"
 #include "scenes/game_registry.hpp"
+#include "scenes/handling_bars.hpp"
+#include "scenes/press_message.hpp"
 #include "scenes/save_manager_object.hpp"
+#include "scenes/showroom_scene.hpp"
 
 namespace fl {
+
+namespace {
+constexpr const char* kPartKinds[] = {"Paint", "Rim", "Decal", "Board"};
+}  // namespace
+
+template <>
+struct EnumNames<PartChooserItem::Kind> {
+    static constexpr const char* const* names = kPartKinds;
+    static constexpr std::size_t count = 4;
+};
 
 namespace {
 
@@ -70,6 +90,107 @@ ComponentRegistry::Field privacy_link(const char* name, std::string C::*member) 
             }};
 }
 
+bool same_links(const Links& a, const Links& b) {
+    if (a.store_app_prefix != b.store_app_prefix || a.application_id != b.application_id ||
+        a.developer_page != b.developer_page || a.privacy_policy != b.privacy_policy ||
+        a.menu_promotions != b.menu_promotions)
+        return false;
+    for (std::size_t i = 0; i < a.promotions.size(); ++i)
+        if (a.promotions[i].title != b.promotions[i].title ||
+            a.promotions[i].url != b.promotions[i].url)
+            return false;
+    return true;
+}
+
+// The menu's addresses: the links file's, named rather than copied (see privacy_link).
+ComponentRegistry::Field menu_links() {
+    return {"links",
+            [](const Behaviour& b, SceneWriteContext&) -> SceneJson {
+                const Links& l = static_cast<const mainmenu&>(b).links;
+                if (same_links(l, Links{})) return nullptr;
+                if (same_links(l, Links::build(b.runtime().log()))) return "links.json";
+                throw FieldError("addresses of no links file (a file names \"links.json\")");
+            },
+            [](Behaviour& b, const SceneJson& j, SceneReadContext&) {
+                Links& l = static_cast<mainmenu&>(b).links;
+                if (j.is_null()) {
+                    l = Links{};
+                } else if (j == "links.json") {
+                    l = Links::build(b.runtime().log());
+                } else {
+                    throw FieldError("expected \"links.json\" (the game's links file) or null");
+                }
+            }};
+}
+
+// The taxi the bars follow: the object of the menu's chooser or of the showroom.
+ComponentRegistry::Field bars_follow() {
+    return {"follows",
+            [](const Behaviour& b, SceneWriteContext& c) -> SceneJson {
+                const auto& bars = static_cast<const HandlingBars&>(b);
+                if (bars.follows()) return c.object_ref(bars.follows()->game_object());
+                if (bars.taxi_on_show) throw FieldError("follows a taxi a file cannot name");
+                return nullptr;
+            },
+            [](Behaviour& b, const SceneJson& j, SceneReadContext& c) {
+                auto& bars = static_cast<HandlingBars&>(b);
+                GameObject* o = c.object(j);
+                if (!o) {
+                    bars.taxi_on_show = nullptr;
+                } else if (auto* m = o->get<mainmenu>()) {
+                    bars.follow(m);
+                } else if (auto* vs = o->get<VehicleSelection>()) {
+                    bars.follow(vs);
+                } else {
+                    throw FieldError("object " + j.dump() +
+                                     " has neither a mainmenu nor a VehicleSelection");
+                }
+            }};
+}
+
+// A panel's part choices, each by its button.
+ComponentRegistry::Field choices_field() {
+    return {"choices",
+            [](const Behaviour& b, SceneWriteContext& c) -> SceneJson {
+                SceneJson out = SceneJson::array();
+                for (const auto& n : static_cast<const CustomiserChoices&>(b).named()) {
+                    if (!n.button)
+                        throw FieldError(
+                            "a choice whose parts are not its button's Picture, "
+                            "Label, Mark and Price");
+                    SceneJson e = SceneJson::object();
+                    e["button"] = c.object_ref(n.button);
+                    e["kind"] = FieldCodec<PartChooserItem::Kind>::write(n.kind, c);
+                    e["index"] = n.index;
+                    e["name"] = n.name;
+                    out.push_back(std::move(e));
+                }
+                return out;
+            },
+            [](Behaviour& b, const SceneJson& j, SceneReadContext& c) {
+                auto& choices = static_cast<CustomiserChoices&>(b);
+                if (!j.is_array()) throw FieldError("expected a list of choices");
+                for (std::size_t i = 0; i < j.size(); ++i) {
+                    const SceneJson& e = j[i];
+                    const std::string at = "choice " + std::to_string(i) + ": ";
+                    if (!e.is_object() || e.size() != 4 || !e.contains("button") ||
+                        !e.contains("kind") || !e.contains("index") || !e.contains("name"))
+                        throw FieldError(at + "a choice is {button, kind, index, name}");
+                    CustomiserChoices::Named n;
+                    try {
+                        n.button = c.object(e["button"]);
+                        FieldCodec<PartChooserItem::Kind>::read(e["kind"], n.kind, c);
+                        FieldCodec<std::int32_t>::read(e["index"], n.index, c);
+                        FieldCodec<std::string>::read(e["name"], n.name, c);
+                    } catch (const FieldError& err) {
+                        throw FieldError(at + err.what());
+                    }
+                    if (!choices.add(n))
+                        throw FieldError(at + "the button has no Picture, Label, Mark and Price");
+                }
+            }};
+}
+
 GameObject* at(GameObject* o, GameObject* parent) {
     if (o && parent) o->set_parent(parent);
     return o;
@@ -79,6 +200,18 @@ GameObject* at(GameObject* o, GameObject* parent) {
 
 void register_frontend_components(ComponentRegistry& r) {
     using A = AnalyticsListener;
+    // The menu's own: its links, and the showroom it opens (a scene of ours).
+    r.add<mainmenu>("mainmenu").custom(menu_links()).action("showroom", [](mainmenu& m) {
+        m.runtime().scenes().load(kShowroomScene);
+    });
+    r.add<ControlMarker>("ControlMarker")
+        .field("x_by_scheme", &ControlMarker::x_by_scheme)
+        .handler("move", &ControlMarker::move);
+    r.add<HandlingBars>("HandlingBars").field("fills", &HandlingBars::fills).custom(bars_follow());
+    r.add<CustomiserChoices>("CustomiserChoices")
+        .field("garage", &CustomiserChoices::garage)
+        .custom(choices_field());
+    r.add<PressMessage>("PressMessage").handler("link_unopened", &PressMessage::link_unopened);
     r.add<Splash>("Splash")
         .field("SceneName", &Splash::SceneName)
         .field("PrivacypolicyBg", &Splash::PrivacypolicyBg)

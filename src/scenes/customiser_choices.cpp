@@ -1,9 +1,11 @@
 #include "scenes/customiser_choices.hpp"
 
+#include "engine/game_object.hpp"
 #include "engine/image.hpp"
 #include "engine/mesh_renderer.hpp"
 #include "engine/part_picture.hpp"
 #include "engine/runtime.hpp"
+#include "engine/text.hpp"
 #include "frontend/mainmenu.hpp"
 #include "garage/carcustems.hpp"
 #include "state/pref_keys.hpp"
@@ -22,6 +24,42 @@ float price_of(const std::array<std::int32_t, N>& table, std::int32_t i) {
 void CustomiserChoices::add(PartChooserItem item, PartChooserItem::Kind kind, std::int32_t index,
                             std::string name) {
     choices_.push_back({item, kind, index, std::move(name), nullptr});
+}
+
+std::vector<CustomiserChoices::Named> CustomiserChoices::named() const {
+    std::vector<Named> out;
+    for (const Choice& c : choices_) {
+        GameObject* button = c.item.name ? c.item.name->object().parent() : nullptr;
+        // Only parts a file can find again by their names under the button.
+        auto is = [button](const Behaviour* part, const char* name) {
+            return part && button && button->find_child(name) == &part->object();
+        };
+        if (!is(c.item.picture, "Picture") || !is(c.item.name, "Label") ||
+            !is(c.item.mark, "Mark") || !is(c.item.price, "Price") ||
+            (c.item.part_picture && !is(c.item.part_picture, "Picture")))
+            button = nullptr;
+        out.push_back({button, c.kind, c.index, c.name});
+    }
+    return out;
+}
+
+bool CustomiserChoices::add(const Named& n) {
+    if (n.button == nullptr) return false;
+    auto part = [&](const char* name) { return n.button->find_child(name); };
+    GameObject* picture = part("Picture");
+    GameObject* label = part("Label");
+    GameObject* mark = part("Mark");
+    GameObject* price = part("Price");
+    if (!picture || !label || !mark || !price) return false;
+    PartChooserItem item;
+    item.picture = picture->get<Image>();
+    item.part_picture = picture->get<PartPicture>();
+    item.name = label->get<Text>();
+    item.mark = mark->get<Image>();
+    item.price = price->get<Text>();
+    if (!item.picture || !item.name || !item.mark || !item.price) return false;
+    add(item, n.kind, n.index, n.name);
+    return true;
 }
 
 void CustomiserChoices::bind(Choice& c, std::int32_t car) {

@@ -22,6 +22,18 @@ class CustomiserChoices : public Behaviour {
              std::string name);
     void update() override;
 
+    // A choice as a scene file names it: its button (which holds the Picture, Label, Mark and
+    // Price that PartChooserItem::build makes), the kind and number of its part, its name.
+    struct Named {
+        GameObject* button = nullptr;
+        PartChooserItem::Kind kind = PartChooserItem::Kind::Paint;
+        std::int32_t index = 0;
+        std::string name;
+    };
+    std::vector<Named> named() const;
+    // Adds the choice of `n.button`'s parts; false when the button lacks one.
+    bool add(const Named& n);
+
   private:
     struct Choice {
         PartChooserItem item;

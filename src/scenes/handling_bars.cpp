@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/runtime.hpp"
+#include "frontend/mainmenu.hpp"
+#include "garage/vehicle_selection.hpp"
 #include "scenes/ui_builder.hpp"
 #include "vehicle/handling_table.hpp"
 
@@ -32,6 +34,16 @@ float HandlingBars::level(std::size_t position, std::size_t bar) {
                                 t.steering};
     const Scale& s = kScales[bar];
     return 0.1f + 0.9f * std::clamp((value[bar] - s.low) / (s.high - s.low), 0.0f, 1.0f);
+}
+
+void HandlingBars::follow(mainmenu* chooser) {
+    follows_ = chooser;
+    taxi_on_show = [chooser] { return chooser->currentCar; };
+}
+
+void HandlingBars::follow(VehicleSelection* showroom) {
+    follows_ = showroom;
+    taxi_on_show = [showroom] { return showroom->currentVehicle; };
 }
 
 void HandlingBars::update() {

@@ -12,6 +12,8 @@ namespace fl {
 class Image;
 class GameObject;
 class Runtime;
+class VehicleSelection;
+class mainmenu;
 
 class HandlingBars : public Behaviour {
   public:
@@ -27,12 +29,18 @@ class HandlingBars : public Behaviour {
     static float level(std::size_t position, std::size_t bar);
 
     std::function<int()> taxi_on_show;
+    // Whose taxi on show the bars follow, as a scene file names it: the menu's chooser (its
+    // currentCar) or the showroom (its currentVehicle).
+    void follow(mainmenu* chooser);
+    void follow(VehicleSelection* showroom);
+    Behaviour* follows() const { return follows_; }
     std::array<Image*, kBars> fills{};
 
     void update() override;
 
   private:
     int shown_ = -1;
+    Behaviour* follows_ = nullptr;
 };
 
 }  // namespace fl

@@ -20,6 +20,7 @@
 #include "garage/carcustems.hpp"
 #include "scenes/ad_placement.hpp"
 #include "scenes/analytics_bindings.hpp"
+#include "scenes/control_marker.hpp"
 #include "scenes/customiser_choices.hpp"
 #include "scenes/handed_setting.hpp"
 #include "scenes/handling_bars.hpp"
@@ -285,6 +286,7 @@ void build_main_panel(Runtime& rt, MenuScene& s) {
     GameObject* marker = ui::image(rt, sc, "ControlMarker",
                                    Place::anchored(0.5f, 1, 150, 150, 0, -320), kGreen, "ring");
     marker->get<Image>()->raycast_target = false;
+    auto* ring = marker->add<ControlMarker>();
     const struct {
         const char* name;
         const char* sprite;
@@ -295,15 +297,13 @@ void build_main_panel(Runtime& rt, MenuScene& s) {
     } schemes[] = {{"Steering", "steering_wheel", "Steering", &mainmenu::Steering, "WHEEL", -180},
                    {"Buttons", "arrow_right", "leftright", &mainmenu::leftright, "BUTTONS", 0},
                    {"Tilt", "tilt", "Touch", &mainmenu::Touch, "TILT", 180}};
-    int stored = rt.prefs().get_int(std::string(keys::kMyControl));
     for (int i = 0; i < 3; ++i) {
         const auto& c = schemes[i];
         Button* b = icon_button(rt, sc, c.name, Place::anchored(0.5f, 1, 110, 110, c.dx, -320),
                                 c.sprite, c.handler, [m, fn = c.fn] { (m->*fn)(); });
-        auto* ring = marker->get<RectTransform>();
-        b->add_listener("ControlMarker.move",
-                        [ring, dx = c.dx] { ring->anchored_position.x = dx; });
-        if (i == stored) ring->anchored_position.x = c.dx;
+        ring->x_by_scheme.push_back(c.dx);
+        b->add_listener("ControlMarker.move(" + std::to_string(i) + ")",
+                        [ring, i] { ring->move(i); });
         ui::text(rt, sc, c.label, Place::anchored(0.5f, 1, 160, 30, c.dx, -405), c.label, 20,
                  kWhite);
     }
@@ -390,6 +390,9 @@ void build_garage(Runtime& rt, MenuScene& s) {
                        "selectCar", [m] { m->selectCar(); }, kGreen)
                        ->game_object();
     m->selectBtn->set_active(false);
+    // The customiser has handlers of these names too: these are the chooser's.
+    for (GameObject* b : {m->purchaseBtn, m->selectBtn})
+        b->get<Button>()->on_click[0].target = m->game_object();
 
     // The customiser's purchase and select, in holders the chooser hides when it browses
     // and the category buttons bring back.
@@ -497,7 +500,7 @@ void build_garage(Runtime& rt, MenuScene& s) {
     button(rt, sign.panel, "Default", def, "DEFAULT", "SetDefaultSign",
            [g] { g->SetDefaultSign(); });
 
-    HandlingBars::build(rt, gp, [m] { return m->currentCar; });
+    HandlingBars::build(rt, gp, nullptr)->follow(m);
 
     // The customiser's not-enough-cash notice sits over the garage.
     GameObject* warn = card(rt, gp, "PartWarning", {560, 300}, "NOT ENOUGH CASH");
@@ -523,7 +526,9 @@ void build_mode_and_levels(Runtime& rt, MenuScene& s) {
     ui::text(rt, warn->child(0), "Text", Place::anchored(0.5f, 0.55f, 480, 60),
              "This taxi costs more than you have.", 24, kWhite);
     button(rt, warn->child(0), "Ok", Place::anchored(0.5f, 0, 200, 60, 0, 50), "OK",
-           "closePurchaseWarning", [m] { m->closePurchaseWarning(); });
+           "closePurchaseWarning", [m] { m->closePurchaseWarning(); })
+        ->on_click[0]
+        .target = m->game_object();
     m->purchaseWarning = warn;
 
     // Mode.
@@ -594,16 +599,21 @@ void build_mode_and_levels(Runtime& rt, MenuScene& s) {
     messages->note = note->add<Text>("", 28);
     messages->note->color = kWhite;
     note->set_active(false);
+    auto bind = [messages](Button* b, const std::string& text) {
+        b->add_listener("PressMessage.show(" + text + ")",
+                        [messages, text] { messages->show(text); });
+    };
     for (std::size_t i = 0; i < m->locks.size(); ++i) {
         // Lock i covers level i + 2, which opens once level i + 1 is finished.
         Button* b = m->locks[i]->add<Button>();
-        messages->bind(b, "Finish level " + std::to_string(i + 1) + " to unlock");
+        bind(b, "Finish level " + std::to_string(i + 1) + " to unlock");
     }
-    if (Button* city = ui::find_button(mode, "citymode"))
-        messages->bind(city, "City Mode is coming soon");
+    if (Button* city = ui::find_button(mode, "citymode")) bind(city, "City Mode is coming soon");
+    const std::string unopened = "The link could not be opened";
     for (const char* h : {"RateUs", "more", "privacy"})
         if (Button* b = ui::find_button(m->mainpanel, h))
-            messages->bind_link(b, "The link could not be opened");
+            b->add_listener("PressMessage.link_unopened(" + unopened + ")",
+                            [messages, unopened] { messages->link_unopened(unopened); });
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "scenes/press_message.hpp"
 
-#include "engine/button.hpp"
 #include "engine/game_object.hpp"
 #include "engine/runtime.hpp"
 #include "engine/text.hpp"
@@ -14,15 +13,9 @@ void PressMessage::show(const std::string& text) {
     hide_at_ = runtime().time().unscaled_time + kSeconds;
 }
 
-void PressMessage::bind(Button* b, std::string text) {
-    b->add_listener("PressMessage", [this, text = std::move(text)] { show(text); });
-}
-
-void PressMessage::bind_link(Button* b, std::string text) {
-    b->add_listener("PressMessage", [this, text = std::move(text)] {
-        if (runtime().app().failed_links() != link_failures_) show(text);
-        link_failures_ = runtime().app().failed_links();
-    });
+void PressMessage::link_unopened(const std::string& text) {
+    if (runtime().app().failed_links() != link_failures_) show(text);
+    link_failures_ = runtime().app().failed_links();
 }
 
 void PressMessage::update() {

@@ -8,7 +8,6 @@
 
 namespace fl {
 
-class Button;
 class Text;
 
 class PressMessage : public Behaviour {
@@ -16,11 +15,10 @@ class PressMessage : public Behaviour {
     static constexpr double kSeconds = 2.0;  // real time: the menu may be paused
     Text* note = nullptr;                    // on an object of its own, hidden until shown
 
+    // A press's handlers: "show(text)" on every press, "link_unopened(text)" when the press
+    // left a link unopened (after the button's own handlers).
     void show(const std::string& text);
-    // Shows `text` on every press of `b`.
-    void bind(Button* b, std::string text);
-    // Shows `text` when a press of `b` left a link unopened.
-    void bind_link(Button* b, std::string text);
+    void link_unopened(const std::string& text);
 
     void update() override;
 
