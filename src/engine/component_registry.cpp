@@ -96,6 +96,8 @@ namespace {
 struct Mark {
     std::weak_ptr<const void> life;
     std::string name;
+    SceneJson args;
+    std::vector<MaterialPtr> materials;
 };
 std::mutex g_marks_mutex;
 std::map<const GameObject*, Mark>& marks() {
@@ -104,13 +106,14 @@ std::map<const GameObject*, Mark>& marks() {
 }
 }  // namespace
 
-void ComponentRegistry::mark_built_by(const GameObject* root, std::string name) {
+void ComponentRegistry::mark_built_by(const GameObject* root, std::string name, SceneJson args,
+                                      std::vector<MaterialPtr> materials) {
     if (!root) return;
     std::lock_guard<std::mutex> lock(g_marks_mutex);
     auto& m = marks();
     // Objects come and go with every scene load: forget the ones gone so the list stays small.
     std::erase_if(m, [](const auto& e) { return e.second.life.expired(); });
-    m[root] = {root->lifetime(), std::move(name)};
+    m[root] = {root->lifetime(), std::move(name), std::move(args), std::move(materials)};
 }
 
 const std::string* ComponentRegistry::built_by(const GameObject* o) {
@@ -122,6 +125,24 @@ const std::string* ComponentRegistry::built_by(const GameObject* o) {
         o->lifetime().owner_before(it->second.life))
         return nullptr;
     return &it->second.name;
+}
+
+SceneJson ComponentRegistry::built_args(const GameObject* o) {
+    if (!built_by(o)) return nullptr;
+    std::lock_guard<std::mutex> lock(g_marks_mutex);
+    return marks().at(o).args;
+}
+
+std::vector<MaterialPtr> ComponentRegistry::built_materials(const GameObject* o) {
+    if (!built_by(o)) return {};
+    std::lock_guard<std::mutex> lock(g_marks_mutex);
+    return marks().at(o).materials;
+}
+
+const ComponentRegistry::ProcedureWithArgs* ComponentRegistry::procedure_with_args(
+    const std::string& name) const {
+    auto it = procedures_with_args_.find(name);
+    return it == procedures_with_args_.end() ? nullptr : &it->second;
 }
 
 namespace scene_codec {

@@ -44,6 +44,10 @@ class ComponentRegistry {
     };
     // Makes one root object (under `parent` when given) with its subtree; returns it.
     using Procedure = std::function<GameObject*(Runtime&, GameObject* parent)>;
+    // One that takes arguments, written {"build": NAME, "args": {...}}: `read` turns the
+    // paths and material names in them into objects and materials made before it.
+    using ProcedureWithArgs = std::function<GameObject*(Runtime&, GameObject* parent,
+                                                        const SceneJson& args, SceneReadContext&)>;
 
     template <class T>
     class TypeBuilder {
@@ -194,18 +198,28 @@ class ComponentRegistry {
         procedures_[std::move(name)] = std::move(p);
     }
     const Procedure* procedure(const std::string& name) const;
+    void add_procedure_with_args(std::string name, ProcedureWithArgs p) {
+        procedures_with_args_[std::move(name)] = std::move(p);
+    }
+    const ProcedureWithArgs* procedure_with_args(const std::string& name) const;
 
     // Marks `root` as made by the procedure `name`: a scene written from objects writes the
     // procedure's name in place of the subtree it made.
-    static void mark_built_by(const GameObject* root, std::string name);
-    // The procedure that made this object, or null.
+    // With arguments, also the materials they name (written with the file's materials).
+    static void mark_built_by(const GameObject* root, std::string name, SceneJson args = nullptr,
+                              std::vector<MaterialPtr> materials = {});
+    // The procedure that made this object, or null; and the arguments it was given (null
+    // JSON: none) with the materials they name.
     static const std::string* built_by(const GameObject* o);
+    static SceneJson built_args(const GameObject* o);
+    static std::vector<MaterialPtr> built_materials(const GameObject* o);
 
   private:
     std::vector<std::unique_ptr<Type>> types_;
     std::map<std::string, Type*, std::less<>> by_name_;
     std::map<std::type_index, Type*> by_type_;
     std::map<std::string, Procedure> procedures_;
+    std::map<std::string, ProcedureWithArgs> procedures_with_args_;
     std::vector<std::pair<std::string, NamedSource<MeshPtr>>> mesh_sources_;
     std::vector<std::pair<std::string, NamedSource<MaterialPtr>>> material_sources_;
 };

@@ -158,6 +158,7 @@ class Reading : public SceneReadContext {
         if (it == doc_->materials.end())
             throw FieldError("no material '" + ref.get<std::string>() +
                              "' in the file's materials");
+        if (named_) named_->push_back(it->second);
         return it->second;
     }
     MeshPtr mesh(const SceneJson& ref) override {
@@ -239,6 +240,8 @@ class Reading : public SceneReadContext {
     }
 
     std::function<MeshPtr(MeshShape)> registry_shape_;
+    // While a procedure reads its arguments: the file's materials they name.
+    std::vector<MaterialPtr>* named_ = nullptr;
 
   private:
     struct Doc {
@@ -526,11 +529,30 @@ void Reading::build_objects(Open& d, std::size_t from, std::size_t to) {
         std::string root_name;
         if (auto b = e.find("build"); b != e.end()) {
             if (!b->is_string()) fail("build: expected a procedure's name");
-            const auto* proc = registry_.procedure(b->get<std::string>());
-            if (!proc) fail("build: no procedure named '" + b->get<std::string>() + "'");
+            const std::string name = b->get<std::string>();
             for (const auto& [k, v] : e.items())
-                if (k != "build" && k != "parent") fail("a build entry has only build and parent");
-            o = (*proc)(rt_, under);
+                if (k != "build" && k != "parent" && k != "args")
+                    fail("a build entry has only build, parent and args");
+            if (auto a = e.find("args"); a != e.end()) {
+                const auto* proc = registry_.procedure_with_args(name);
+                if (!proc) fail("build: no procedure named '" + name + "' takes arguments");
+                if (!a->is_object()) fail("args: expected an object of arguments by name");
+                std::vector<MaterialPtr> named;
+                named_ = &named;
+                try {
+                    o = (*proc)(rt_, under, *a, *this);
+                } catch (const FieldError& err) {
+                    named_ = nullptr;
+                    fail(std::string("args: ") + err.what());
+                }
+                named_ = nullptr;
+                // Written back as given, so the file reads the same after a dump.
+                if (o) ComponentRegistry::mark_built_by(o, name, *a, std::move(named));
+            } else {
+                const auto* proc = registry_.procedure(name);
+                if (!proc) fail("build: no procedure named '" + name + "'");
+                o = (*proc)(rt_, under);
+            }
             if (!o) fail("build: the procedure made nothing");
             root_name = o->name;
         } else if (auto pf = e.find("prefab"); pf != e.end()) {

@@ -279,6 +279,12 @@ SceneJson SceneWriter::write(const std::vector<const GameObject*>& objects,
         if (const std::string* proc = ComponentRegistry::built_by(o)) {
             e["build"] = *proc;
             if (o->parent()) e["parent"] = w.path_of(o->parent());
+            if (SceneJson args = ComponentRegistry::built_args(o); !args.is_null()) {
+                for (const MaterialPtr& m : ComponentRegistry::built_materials(o))
+                    if (w.material_ref(m) != m->name)
+                        fail("build: the arguments name a material the file cannot name so");
+                e["args"] = std::move(args);
+            }
             list.push_back(e);
             continue;
         }

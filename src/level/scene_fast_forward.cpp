@@ -32,6 +32,10 @@ void SceneFastForward::finish(bool closing) {
     if (remember_viewings && runtime().prefs().get_int(key) == 0) runtime().prefs().set_int(key, 1);
 }
 
+void SceneFastForward::awake() {
+    if (remember_only_with_window && runtime().headless()) remember_viewings = false;
+}
+
 void SceneFastForward::release() {
     // Only our own 6 goes back to 1: a pause (0) or anything else set meanwhile stays.
     if (hurrying_ && runtime().time().time_scale == kScale) runtime().set_time_scale(1);

@@ -25,7 +25,10 @@ class SceneFastForward : public Behaviour {
     // Whether viewings are written to the store. Runs without a window (the bots, tools)
     // read them but leave them, so their stored values and event lines stay as they were.
     bool remember_viewings = true;
+    // Set: a run without a window turns remember_viewings off as the control wakes.
+    bool remember_only_with_window = false;
 
+    void awake() override;
     void late_update() override;
     void on_disable() override;
 

@@ -7,6 +7,7 @@ namespace fl {
 
 void SolidWhenDriving::hold(GameObject* vehicle) {
     if (!vehicle || released_) return;  // once driving, solid at once
+    vehicles_.emplace_back(vehicle);
     std::vector<Collider*> all;
     vehicle->get_all_in_children<Collider>(all);
     for (Collider* c : all) {
@@ -16,11 +17,19 @@ void SolidWhenDriving::hold(GameObject* vehicle) {
     }
 }
 
+std::vector<GameObject*> SolidWhenDriving::vehicles() const {
+    std::vector<GameObject*> out;
+    for (const auto& v : vehicles_)
+        if (GameObject* o = v.get()) out.push_back(o);
+    return out;
+}
+
 void SolidWhenDriving::on_enable() {
     released_ = true;
     for (auto& c : held_)
         if (c) c->set_enabled(true);
     held_.clear();
+    vehicles_.clear();
 }
 
 }  // namespace fl

@@ -16,11 +16,14 @@ class SolidWhenDriving : public Behaviour {
     // Switches off the colliders on `vehicle` and below, to come back with the controls.
     void hold(GameObject* vehicle);
     bool released() const { return released_; }
+    // The vehicles handed to hold(), in order (what a scene file names).
+    std::vector<GameObject*> vehicles() const;
 
     void on_enable() override;
 
   private:
     std::vector<Handle<Collider>> held_;
+    std::vector<Handle<GameObject>> vehicles_;
     bool released_ = false;
 };
 

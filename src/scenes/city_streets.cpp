@@ -1,5 +1,7 @@
 #include "scenes/city_streets.hpp"
 
+#include "engine/component_registry.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -218,6 +220,7 @@ GameObject* CityStreets::build(Runtime& rt, const CityLayout& city) {
     }
     // Nothing here moves or is ever switched; the levels' own objects live elsewhere.
     CityProps::mark_static(root);
+    ComponentRegistry::mark_built_by(root, "CityStreets");
     return root;
 }
 

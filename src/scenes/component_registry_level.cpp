@@ -23,6 +23,7 @@
 #include "level/rotate_ring.hpp"
 #include "level/route_guide.hpp"
 #include "level/scene_fast_forward.hpp"
+#include "level/solid_when_driving.hpp"
 #include "level/taxi_camera.hpp"
 #include "level/taxi_coin.hpp"
 #include "level/taxi_horn.hpp"
@@ -32,10 +33,14 @@
 #include "roads/path_follower.hpp"
 #include "roads/traffic.hpp"
 #include "scenes/city_layout.hpp"
+#include "scenes/city_streets.hpp"
+#include "scenes/city_taxi.hpp"
+#include "scenes/city_traffic.hpp"
 #include "scenes/game_registry.hpp"
 #include "scenes/handed_layout.hpp"
 #include "scenes/handed_setting.hpp"
 #include "state/catalogue.hpp"
+#include "vehicle/vehicle_controller.hpp"
 
 namespace fl {
 
@@ -247,7 +252,8 @@ void register_level_components(ComponentRegistry& r) {
         .field("off_route", &RouteGuide::off_route);
     r.add<SceneFastForward>("SceneFastForward")
         .field("control", &SceneFastForward::control)
-        .field("remember_viewings", &SceneFastForward::remember_viewings);
+        .field("remember_viewings", &SceneFastForward::remember_viewings)
+        .field("remember_only_with_window", &SceneFastForward::remember_only_with_window);
     r.add<TaxiCamera>("TaxiCamera")
         .field("distance", &TaxiCamera::distance)
         .field("height", &TaxiCamera::height)
@@ -313,6 +319,58 @@ void register_level_components(ComponentRegistry& r) {
     r.add<GameManager>("GameManager")
         .custom(shared_asset_field<CarData>("carData", &GameManager::carData, "catalogue",
                                             [] { return Catalogue::shared(); }));
+
+    r.add<SolidWhenDriving>("SolidWhenDriving")
+        .property<std::vector<GameObject*>>(
+            "vehicles", [](const SolidWhenDriving& s) { return s.vehicles(); },
+            [](SolidWhenDriving& s, std::vector<GameObject*> list) {
+                for (GameObject* v : list) s.hold(v);
+            });
+
+    // The streets, buildings and landmarks, made from the city asset.
+    r.add_procedure("CityStreets", [](Runtime& rt, GameObject* parent) {
+        GameObject* city = CityStreets::build(rt, *CityLayout::shared());
+        if (parent) city->set_parent(parent, false);
+        return city;
+    });
+    r.add_procedure("Traffic", [](Runtime& rt, GameObject* parent) {
+        GameObject* town = CityTraffic::build(rt, *CityLayout::shared());
+        if (parent) town->set_parent(parent, false);
+        return town;
+    });
+    // A taxi of the catalogue, made from its model's numbers: {"car": position in the
+    // catalogue, "female"/"male": the passengers' dresses, "controls": the on-screen
+    // controls it reads touches from while they show}.
+    r.add_procedure_with_args(
+        "Taxi",
+        [](Runtime& rt, GameObject* parent, const SceneJson& args,
+           SceneReadContext& c) -> GameObject* {
+            int car = 0;
+            std::vector<MaterialPtr> female, male;
+            GameObject* controls = nullptr;
+            for (const auto& [k, v] : args.items()) {
+                try {
+                    if (k == "car") {
+                        FieldCodec<int>::read(v, car, c);
+                        if (car < 0) throw FieldError("a position in the catalogue, from 0");
+                    } else if (k == "female") {
+                        FieldCodec<std::vector<MaterialPtr>>::read(v, female, c);
+                    } else if (k == "male") {
+                        FieldCodec<std::vector<MaterialPtr>>::read(v, male, c);
+                    } else if (k == "controls") {
+                        controls = c.object(v);
+                    } else {
+                        throw FieldError("unknown argument (car, female, male, controls)");
+                    }
+                } catch (const FieldError& e) {
+                    throw FieldError(k + ": " + e.what());
+                }
+            }
+            GameObject* taxi = CityTaxi::build(rt, car, female, male);
+            if (auto* v = taxi->get<VehicleController>()) v->controls_root = controls;
+            if (parent) taxi->set_parent(parent, false);
+            return taxi;
+        });
 }
 
 }  // namespace fl

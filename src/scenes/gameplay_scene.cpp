@@ -17,6 +17,7 @@
 #include "engine/audio_source.hpp"
 #include "engine/box_collider.hpp"
 #include "engine/camera.hpp"
+#include "engine/component_registry.hpp"
 #include "engine/key_shortcut.hpp"
 #include "engine/light.hpp"
 #include "engine/mesh_renderer.hpp"
@@ -49,6 +50,7 @@
 #include "scenes/city_props.hpp"
 #include "scenes/city_streets.hpp"
 #include "scenes/city_taxi.hpp"
+#include "scenes/city_traffic.hpp"
 #include "scenes/handed_layout.hpp"
 #include "scenes/handed_setting.hpp"
 #include "scenes/ui_builder.hpp"
@@ -204,25 +206,6 @@ GameObject* bus(Build& b, GameObject* parent, const std::string& name, Vec3 pos,
     box->center = {0, 1.6f, 0};
     if (auto* solids = b.gm->DRVCANVAS->get<SolidWhenDriving>()) solids->hold(o);
     return o;
-}
-
-// A body for the traffic's i-th car: the body types and paints take turns out of step, so
-// neighbours differ in both.
-TrafficLook::Wheels dress_traffic(Runtime& rt, GameObject* car, std::size_t i) {
-    static const Color kPaint[] = {
-        Color::rgb(190, 35, 35),   Color::rgb(236, 236, 232), Color::rgb(36, 36, 40),
-        Color::rgb(40, 85, 165),   Color::rgb(160, 162, 168), Color::rgb(30, 110, 70),
-        Color::rgb(225, 120, 30),  Color::rgb(110, 25, 35),   Color::rgb(200, 185, 150),
-        Color::rgb(120, 170, 205), Color::rgb(75, 80, 90)};
-    const std::size_t paints = std::size(kPaint);
-    const auto types = static_cast<std::size_t>(VehicleModel::traffic_types());
-    const VehicleModel::Shape& shape = VehicleModel::traffic(static_cast<int>(i % types));
-    const std::size_t k = (i * 4 + i / types) % paints;
-    auto paint = CityProps::material("traffic_paint" + std::to_string(k), kPaint[k]);
-    auto rims = CityProps::material("traffic_rim", Color::rgb(200, 200, 205), "rim_steel");
-    const VehicleModel::Parts parts =
-        VehicleModel::dress(rt, car, shape, 0, paint, rims, {.one_mesh = true});
-    return {parts.wheels, shape.wheel_radius, shape.front_axle - shape.rear_axle};
 }
 
 GameObject* coin(Build& b, GameObject* parent, Vec3 pos) {
@@ -493,7 +476,7 @@ void build_ui(Build& b) {
     // Offered over cut-scenes seen before; held, not clicked.
     GameObject* ff_canvas = ui::canvas(rt, "FastForward", 9);
     auto* ff = ff_canvas->add<SceneFastForward>();
-    ff->remember_viewings = !rt.headless();
+    ff->remember_only_with_window = true;
     ff->control =
         ui::button(rt, ff_canvas, "FastForwardButton", Place::anchored(0.5f, 0, 340, 70, 0, 70),
                    "hold to fast-forward", "", nullptr, Color::rgb(255, 255, 255, 200));
@@ -518,10 +501,9 @@ void build_ui(Build& b) {
     gm->instruction = ui::text(rt, mission, "instruction", Place::at(380, 200, 680, 160), "", 30);
     gm->instruction->best_fit = true;
     gm->instruction->keep_whole = true;
-    ui::button(rt, mission, "OKButton", Place::at(380, 60, 220, 76), "OK", "OK", [gm, mission] {
+    ui::button(rt, mission, "OKButton", Place::at(380, 60, 220, 76), "OK", "OK", [gm] {
         gm->OK();
-        mission->set_active(false);
-    });
+    })->add_listener("instructionpanel.hide", [mission] { mission->set_active(false); });
     mission->set_active(false);
     gm->instructionpanel = mission;
 
@@ -647,6 +629,16 @@ void build_taxis(Build& b) {
         GameObject* taxi =
             CityTaxi::build(b.rt, static_cast<int>(i), b.gm->femaleMaterials, b.gm->maleMaterils);
         if (auto* v = taxi->get<VehicleController>()) v->controls_root = b.gm->DRVCANVAS;
+        SceneJson fem = SceneJson::array(), mal = SceneJson::array();
+        for (auto& m : b.gm->femaleMaterials) fem.push_back(m->name);
+        for (auto& m : b.gm->maleMaterils) mal.push_back(m->name);
+        ComponentRegistry::mark_built_by(
+            taxi, "Taxi", {{"car", i}, {"female", fem}, {"male", mal}, {"controls", "DRVCANVAS"}},
+            [&] {
+                auto v = b.gm->femaleMaterials;
+                v.insert(v.end(), b.gm->maleMaterils.begin(), b.gm->maleMaterils.end());
+                return v;
+            }());
         b.lm->players.push_back(taxi);
     }
 }
@@ -884,11 +876,7 @@ void build_gameplay_scene(SceneBuild& sb) {
             if (b->failed) return;
             build_taxis(*b);
             b->levels_root = b->rt.create("Levels");
-            GameObject* town = b->rt.create("Traffic");
-            auto* traffic = town->add<Traffic>();
-            traffic->roads = b->city->shared_roads();
-            // Bare boxes headless: their look changes nothing of how they drive.
-            if (!b->rt.headless()) town->add<TrafficLook>()->dress = dress_traffic;
+            CityTraffic::build(b->rt, *b->city);
         },
         2);
     for (int n = 1; n <= CityLayout::kLevels; ++n)

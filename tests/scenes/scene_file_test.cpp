@@ -26,6 +26,7 @@
 #include "scenes/scene_files.hpp"
 #include "scenes/vehicle_model.hpp"
 #include "support/test_runtime.hpp"
+#include "vehicle/vehicle_controller.hpp"
 
 namespace fl {
 namespace {
@@ -53,7 +54,7 @@ std::string reload_text(const std::string& text, const std::string& scene) {
 // wires something a file cannot say yet is refused by the writer, in one line; once it no
 // longer is, it leaves this list and must read back like the others.
 TEST(SceneFile, EveryScenesDumpReadsBackToTheSameFile) {
-    const std::set<std::string> not_yet = {"Gameplay", "Showroom"};
+    const std::set<std::string> not_yet = {"Showroom"};
     test::TestRuntime t;
     register_game_scenes(t.rt->scenes());
     for (int i = 0; i < t.rt->scenes().scene_count(); ++i) {
@@ -179,6 +180,12 @@ TEST(SceneFile, BrokenFilesAreRefusedWholeWithOneLine) {
          "t.json: A: Animator.states: 'Open': expected a clip (an object with name and tracks)"},
         {R"([{"build": "fountain"}])",
          "t.json: (build fountain): build: no procedure named 'fountain'"},
+        {R"([{"build": "CityStreets", "args": {}}])",
+         "t.json: (build CityStreets): build: no procedure named 'CityStreets' takes arguments"},
+        {R"([{"build": "Taxi", "args": {"car": 1, "controls": "Canvas"}}])",
+         "t.json: (build Taxi): args: controls: no object 'Canvas'"},
+        {R"([{"build": "Taxi", "args": {"seats": 5}}])",
+         "t.json: (build Taxi): args: seats: unknown argument (car, female, male, controls)"},
         {R"([{"name": "A", "layer": 40}])", "t.json: A: layer: a layer is 0 to 31"},
         {R"([{"name": "A/B"}])", "t.json: A/B: name: a name has no '/', '[' or ']'"},
         {R"([{"name": "A", "colour": "red"}])", "t.json: A: colour: unknown key 'colour'"},
@@ -310,6 +317,32 @@ TEST(SceneFile, PrefabInstancesTakeTheirOverrides) {
         // Each copy has its own material from the prefab's table.
         EXPECT_EQ(child(right, "Board")->get<MeshRenderer>()->shared_material()->color,
                   Color::rgb(255, 193, 37));
+    });
+}
+
+// A procedure's arguments reach what it makes (objects and materials named as fields name
+// them) and are written back as given.
+TEST(SceneFile, AProcedureTakesItsArgumentsAndTheyAreWrittenBack) {
+    const std::string text = R"({"version": 1, "materials": {"red": {"color": "#ff0000ff"}},
+        "objects": [{"name": "Canvas"},
+                    {"build": "Taxi", "args": {"car": 2, "female": ["red"], "controls": "Canvas"}}]})";
+    test::TestRuntime t;
+    t.rt->trial_build([&] {
+        SceneReader(game_registry(), *t.rt).build_text(text, "t.json");
+        GameObject* canvas = t.rt->staged_objects().front().get();
+        GameObject* taxi = nullptr;
+        for (const auto& o : t.rt->staged_objects())
+            if (o->name == "Taxi2") taxi = o.get();
+        ASSERT_NE(taxi, nullptr);
+        EXPECT_EQ(taxi->get<VehicleController>()->controls_root, canvas);
+        std::vector<const GameObject*> objects;
+        for (const auto& o : t.rt->staged_objects()) objects.push_back(o.get());
+        const SceneJson out = SceneWriter(game_registry()).write(objects, "t");
+        EXPECT_EQ(out["materials"], SceneJson::parse(R"({"red": {"color": "#ff0000ff"}})"));
+        ASSERT_EQ(out["objects"].size(), 2u);
+        EXPECT_EQ(out["objects"][1],
+                  SceneJson::parse(R"({"build": "Taxi", "args": {"car": 2, "female": ["red"],
+                                       "controls": "Canvas"}})"));
     });
 }
 
