@@ -1,5 +1,6 @@
 // The ad lab and the components that place ads on panels, in scene files.
 #include "ads/ads_manager.hpp"
+#include "ads/ads_manager_simple.hpp"
 #include "ads/show_banner_ads.hpp"
 #include "ads/show_medium_rectangle.hpp"
 #include "ads/show_panel_interstitial_ad.hpp"
@@ -10,7 +11,41 @@
 
 namespace fl {
 
+namespace {
+constexpr const char* kAdTypes[] = {"TestAds", "LiveAds"};
+constexpr const char* kAdPriorities[] = {"Primary", "Secondary"};
+constexpr const char* kAdPositions[] = {"Top",        "Bottom",      "TopLeft", "TopRight",
+                                        "BottomLeft", "BottomRight", "Center"};
+}  // namespace
+
+template <>
+struct EnumNames<AdType> {
+    static constexpr const char* const* names = kAdTypes;
+    static constexpr std::size_t count = 2;
+};
+template <>
+struct EnumNames<AdPriority> {
+    static constexpr const char* const* names = kAdPriorities;
+    static constexpr std::size_t count = 2;
+};
+template <>
+struct EnumNames<AdPosition> {
+    static constexpr const char* const* names = kAdPositions;
+    static constexpr std::size_t count = 7;
+};
+
 void register_ads_components(ComponentRegistry& r) {
+    r.add<AdsManager_Simple>("AdsManager_Simple")
+        .field("adType", &AdsManager_Simple::adType)
+        .field("adPriority", &AdsManager_Simple::adPriority)
+        .field("bannerPosition", &AdsManager_Simple::bannerPosition)
+        .field("BigBannerPosition", &AdsManager_Simple::BigBannerPosition)
+        .field("netInterstitalId", &AdsManager_Simple::netInterstitalId)
+        .field("netBannerId", &AdsManager_Simple::netBannerId)
+        .field("netBannerMediumId", &AdsManager_Simple::netBannerMediumId)
+        .field("netRewardedId", &AdsManager_Simple::netRewardedId)
+        .field("OpenAdUnitID", &AdsManager_Simple::OpenAdUnitID)
+        .field("appID", &AdsManager_Simple::appID);
     // Its buttons are named after what they show, and so are their handlers.
     r.add<AdLab>("AdLab")
         .field("log_text", &AdLab::log_text)

@@ -1,8 +1,9 @@
-// The menu's and the showroom's components in scene files. Not here yet: the showroom's
-// ads manager, its orbit camera and its per-frame labels (made with code a file cannot say).
+// The menu's and the showroom's components in scene files.
 #include "ads/pref_manager.hpp"
+#include "camera/my_camera.hpp"
 #include "engine/button.hpp"
 #include "engine/drag_area.hpp"
+#include "engine/image.hpp"
 #include "engine/mesh_renderer.hpp"
 #include "engine/text.hpp"
 #include "frontend/cross_promotion.hpp"
@@ -10,13 +11,74 @@
 #include "garage/carcustems.hpp"
 #include "garage/vehicle_selection.hpp"
 #include "scenes/activate_on_start.hpp"
+#include "scenes/camera_drag_area.hpp"
 #include "scenes/game_registry.hpp"
 #include "scenes/press_message.hpp"
 #include "scenes/showroom_ads.hpp"
+#include "scenes/showroom_shop.hpp"
 #include "scenes/turntable.hpp"
 #include "state/catalogue.hpp"
 
 namespace fl {
+
+namespace {
+constexpr const char* kFrames[] = {"EveryFrame", "AfterFrame", "PhysicsStep"};
+}  // namespace
+
+template <>
+struct EnumNames<everyFrameOptions> {
+    static constexpr const char* const* names = kFrames;
+    static constexpr std::size_t count = 3;
+};
+
+namespace {
+
+// One setting of a settings block a component holds by value (the orbit camera's rotation).
+template <class S>
+struct Setting {
+    std::string name;
+    std::function<SceneJson(const S&, SceneWriteContext&)> write;
+    std::function<void(S&, const SceneJson&, SceneReadContext&)> read;
+};
+
+template <class S, class M>
+Setting<S> setting(std::string name, M S::*m) {
+    return {
+        std::move(name),
+        [m](const S& s, SceneWriteContext& c) { return FieldCodec<M>::write(s.*m, c); },
+        [m](S& s, const SceneJson& j, SceneReadContext& c) { FieldCodec<M>::read(j, s.*m, c); }};
+}
+
+// The block as an object of the settings that differ from a fresh block's.
+template <class T, class S>
+ComponentRegistry::Field settings(std::string name, S T::*member, std::vector<Setting<S>> list) {
+    return {std::move(name),
+            [member, list](const Behaviour& b, SceneWriteContext& c) {
+                const S& s = static_cast<const T&>(b).*member;
+                const S fresh{};
+                SceneJson out = SceneJson::object();
+                for (const auto& e : list)
+                    if (SceneJson v = e.write(s, c); v != e.write(fresh, c)) out[e.name] = v;
+                return out;
+            },
+            [member, list](Behaviour& b, const SceneJson& j, SceneReadContext& c) {
+                if (!j.is_object()) throw FieldError("expected an object of settings");
+                S& s = static_cast<T&>(b).*member;
+                for (const auto& [k, v] : j.items()) {
+                    const Setting<S>* e = nullptr;
+                    for (const auto& x : list)
+                        if (x.name == k) e = &x;
+                    if (!e) throw FieldError("no setting '" + k + "'");
+                    try {
+                        e->read(s, v, c);
+                    } catch (const FieldError& err) {
+                        throw FieldError(k + ": " + err.what());
+                    }
+                }
+            }};
+}
+
+}  // namespace
 
 void register_garage_components(ComponentRegistry& r) {
     r.add<mainmenu>("mainmenu")
@@ -211,7 +273,46 @@ void register_garage_components(ComponentRegistry& r) {
         .field("note", &ShowroomAds::note)
         .field("blocker", &ShowroomAds::blocker)
         .handler("FreeCoins", &ShowroomAds::FreeCoins)
-        .handler("Leave", &ShowroomAds::Leave);
+        .handler("Leave", &ShowroomAds::Leave)
+        .handler("back", &ShowroomAds::back)
+        .handler("play", &ShowroomAds::play);
+    r.add<ShowroomShop>("ShowroomShop")
+        .field("showroom", &ShowroomShop::showroom)
+        .field("taxi_name", &ShowroomShop::taxi_name)
+        .field("categories", &ShowroomShop::categories)
+        .field("choosers", &ShowroomShop::choosers)
+        .field("choices", &ShowroomShop::choices)
+        .field("first", &ShowroomShop::first)
+        .handler("paint", &ShowroomShop::paint)
+        .handler("rims", &ShowroomShop::rims)
+        .handler("decals", &ShowroomShop::decals)
+        .handler("signs", &ShowroomShop::signs)
+        .handler("close chooser", &ShowroomShop::close_chooser);
+    r.add<MyCamera>("MyCamera")
+        .custom(settings<MyCamera>(
+            "Rotation", &MyCamera::Rotation,
+            {setting("Enable", &CamRotation::Enable), setting("GetInput", &CamRotation::GetInput),
+             setting("Optimizer", &CamRotation::Optimizer),
+             setting("Arrange", &CamRotation::Arrange),
+             setting("idleRotation", &CamRotation::idleRotation),
+             setting("useCurrentLoc", &CamRotation::useCurrentLoc),
+             setting("Frame", &CamRotation::Frame),
+             setting("targetObject", &CamRotation::targetObject),
+             setting("targetOffset", &CamRotation::targetOffset),
+             setting("averageDistance", &CamRotation::averageDistance),
+             setting("DistanceMinMax", &CamRotation::DistanceMinMax),
+             setting("YLimit", &CamRotation::YLimit), setting("sensivety", &CamRotation::sensivety),
+             setting("zoomSpeed", &CamRotation::zoomSpeed),
+             setting("zoomDampening", &CamRotation::zoomDampening),
+             setting("idleWait", &CamRotation::idleWait),
+             setting("idleSpeed", &CamRotation::idleSpeed),
+             setting("RoationMinMax", &CamRotation::RoationMinMax)}))
+        .custom(settings<MyCamera>(
+            "RaysCaster", &MyCamera::RaysCaster,
+            {setting("EventToSend", &Rays::EventToSend), setting("layer", &Rays::layer),
+             setting("Tag", &Rays::Tag), setting("refreshrate", &Rays::refreshrate),
+             setting("Frame", &Rays::Frame)}));
+    r.add<CameraDragArea>("CameraDragArea").field("camera", &CameraDragArea::camera);
     r.add<ActivateOnStart>("ActivateOnStart").field("targets", &ActivateOnStart::targets);
     r.add<DragArea>("DragArea");
 }

@@ -88,6 +88,21 @@ PartChooserItem PartChooserItem::build(Runtime& rt, Button& button, Kind kind) {
     return item;
 }
 
+PartChooserItem PartChooserItem::of(GameObject& button, Kind kind) {
+    PartChooserItem item;
+    item.kind_ = kind;
+    auto part = [&button]<class T>(const char* name, T*) -> T* {
+        GameObject* o = button.find_child(name);
+        return o ? o->get<T>() : nullptr;
+    };
+    item.picture = part("Picture", static_cast<Image*>(nullptr));
+    item.part_picture = part("Picture", static_cast<PartPicture*>(nullptr));
+    item.name = part("Label", static_cast<Text*>(nullptr));
+    item.mark = part("Mark", static_cast<Image*>(nullptr));
+    item.price = part("Price", static_cast<Text*>(nullptr));
+    return item;
+}
+
 void PartChooserItem::bind(const VehicleSelection& vs, int taxi, std::size_t part) {
     taxi_ = taxi;
     if (!part_picture || !vs.carData) return;

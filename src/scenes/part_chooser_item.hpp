@@ -24,6 +24,9 @@ class PartChooserItem {
     enum class Kind { Paint, Rim, Decal, Board };
 
     static PartChooserItem build(Runtime& rt, Button& button, Kind kind);
+    // The item `build` made inside `button`, found again by its children's names (a scene
+    // file holds the children; null parts where one is missing).
+    static PartChooserItem of(GameObject& button, Kind kind);
     // The first object under `o` (itself included) drawn in `m`: where a part shows on a model.
     static GameObject* wearing(GameObject* o, const MaterialPtr& m);
 

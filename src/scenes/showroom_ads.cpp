@@ -7,6 +7,7 @@
 #include "garage/vehicle_selection.hpp"
 #include "platform/ads/ad_screen.hpp"
 #include "platform/ads/mobile_ads.hpp"
+#include "state/pref_keys.hpp"
 
 namespace fl {
 
@@ -31,6 +32,13 @@ void ShowroomAds::on_destroy() {
         m->onInterstitialClosedEvent.unsubscribe(closed_token_);
     }
     manager_.reset();
+}
+
+void ShowroomAds::leave(bool play) {
+    if (leaving()) return;
+    if (VehicleSelection* vs = showroom.get()) vs->undo_previews_and_save();
+    const int level = runtime().prefs().get_int(std::string(keys::kLevelNumber));
+    Leave(play && level >= 1 && level <= 10 ? "Gameplay" : "mainmenu");
 }
 
 void ShowroomAds::update() {

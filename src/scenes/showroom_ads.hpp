@@ -37,10 +37,15 @@ class ShowroomAds : public Behaviour {
     void FreeCoins();
     // The way out to `scene`, after the interstitial when one is ready.
     void Leave(const std::string& scene);
+    // The showroom's two ways out, previews taken back and the catalogue saved first: home
+    // to the menu, or on to the level the player is at.
+    void back() { leave(false); }
+    void play() { leave(true); }
     bool leaving() const { return leaving_; }
     bool waiting_for_close() const { return waiting_; }
 
   private:
+    void leave(bool play);
     void paid();
     void closed();
     void go_on();

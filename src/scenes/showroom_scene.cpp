@@ -19,11 +19,13 @@
 #include "garage/vehicle_selection.hpp"
 #include "platform/ads/ad_units.hpp"
 #include "scenes/activate_on_start.hpp"
+#include "scenes/camera_drag_area.hpp"
 #include "scenes/handling_bars.hpp"
 #include "scenes/part_chooser_item.hpp"
 #include "scenes/per_frame.hpp"
 #include "scenes/save_manager_object.hpp"
 #include "scenes/showroom_ads.hpp"
+#include "scenes/showroom_shop.hpp"
 #include "scenes/ui_builder.hpp"
 #include "scenes/vehicle_model.hpp"
 #include "state/catalogue.hpp"
@@ -266,20 +268,6 @@ std::size_t part_count(const Car& c, std::size_t kind) {
     }
 }
 
-std::string upper(std::string s) {
-    for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return s;
-}
-
-// The way out: the same steps as a quit, from the button, before the interstitial and the
-// scene go.
-void leave(Runtime& rt, VehicleSelection* vs, ShowroomAds* ads, bool play) {
-    if (ads->leaving()) return;
-    vs->undo_previews_and_save();
-    const int level = rt.prefs().get_int(std::string(keys::kLevelNumber));
-    ads->Leave(play && level >= 1 && level <= 10 ? "Gameplay" : "mainmenu");
-}
-
 // The secondary ad manager, first in the scene; a copy from an earlier visit keeps its place.
 void make_simple_ads_manager(Runtime& rt) {
     auto* m = rt.create("AdsManager_Simple")->add<AdsManager_Simple>();
@@ -300,18 +288,14 @@ void build_ui(Runtime& rt, Scene& s) {
 
     // Behind every control: a press here turns the camera.
     GameObject* drag = ui::image(rt, root, "DragArea", Place::fill(), Color::rgb(0, 0, 0, 0));
-    auto* area = drag->add<DragArea>();
-    // By handle: the area's last release may come while the camera is already gone.
-    area->on_drag = [cam = Handle<MyCamera>(s.camera)](bool on) {
-        if (MyCamera* c = cam.get()) c->SetCanDrag(on);
-    };
+    drag->add<CameraDragArea>()->camera = s.camera;
 
     ui::text(rt, root, "Title", Place::anchored(0.5f, 1, 500, 60, 0, -46), "SHOWROOM", 44, kYellow)
         ->bold = true;
     Text* name =
         ui::text(rt, root, "TaxiName", Place::anchored(0.5f, 1, 500, 40, 0, -94), "", 28, kWhite);
     icon_button(rt, root, "BackButton", Place::anchored(0, 1, 64, 64, 56, -50), "home", "back",
-                [&rt, vs, ads] { leave(rt, vs, ads, false); });
+                [ads] { ads->back(); });
 
     GameObject* bar =
         ui::panel(rt, root, "Balance", Place::anchored(1, 1, 260, 64, -150, -48), kNavy, 30);
@@ -349,19 +333,21 @@ void build_ui(Runtime& rt, Scene& s) {
         "PurchaseVehicle", [vs] { vs->PurchaseVehicle(); }, vs->vehiclePriceText);
     vs->playButton = button(
         rt, root, "ShowroomPlay", Place::anchored(1, 0, 260, 84, -160, 64), "PLAY", "play",
-        [&rt, vs, ads] { leave(rt, vs, ads, true); }, kGreen);
+        [ads] { ads->play(); }, kGreen);
 
     // The shop: four categories, each opening its chooser; a chooser's close takes back
     // what it previews.
     GameObject* panel = vs->customizationPanel = ui::group(rt, root, "customizationPanel");
     GameObject* row = ui::group(rt, panel, "Categories");
     const Car& first = s.catalogue->cars.front();
-    auto items = std::make_shared<std::array<std::vector<PartChooserItem>, 4>>();
+    std::array<GameObject*, 4> choosers{};
+    std::array<std::vector<GameObject*>, 4> choices;
     for (std::size_t k = 0; k < kKinds.size(); ++k) {
         const KindUi& kind = kKinds[k];
         GameObject* chooser = ui::panel(rt, panel, std::string(kind.title) + " Chooser",
                                         Place::anchored(0, 0, 500, 250, 270, 200), kNavy, 20);
         chooser->set_active(false);
+        choosers[k] = chooser;
         ui::text(rt, chooser, "Title", Place::anchored(0, 1, 300, 44, 170, -32), kind.title, 30,
                  kYellow)
             ->bold = true;
@@ -374,8 +360,8 @@ void build_ui(Runtime& rt, Scene& s) {
                 rt, chooser, kItemNames[k] + std::to_string(pos),
                 Place::anchored(0, 0.5f, w - 10, 124, 20 + w * (static_cast<float>(j) + 0.5f), 4),
                 "", handler, [vs, fn = kind.preview_fn, pos] { (vs->*fn)(pos); }, kCard);
-            (*items)[k].push_back(
-                PartChooserItem::build(rt, *b, static_cast<PartChooserItem::Kind>(k)));
+            PartChooserItem::build(rt, *b, static_cast<PartChooserItem::Kind>(k));
+            choices[k].push_back(b->game_object());
         }
         Button* buy = buy_button(
             rt, chooser, kBuyNames[k], Place::anchored(0.5f, 0, 240, 56, -40, 36), "BUY",
@@ -403,25 +389,16 @@ void build_ui(Runtime& rt, Scene& s) {
     // Last, so it lies over every control while the way out waits for its ad.
     ads->blocker = ui::image(rt, root, "LeaveBlocker", Place::fill(), Color::rgb(0, 0, 0, 0));
     ads->blocker->set_active(false);
-    HandlingBars::build(rt, root, [vs] { return vs->currentVehicle; });
+    HandlingBars::build(rt, root, nullptr)->follow(vs);
 
     // Labels follow the taxi on show: its parts' names, prices and what it owns.
-    auto* labels = rt.create("ShowroomLabels")->add<PerFrame>();
-    labels->fn = [vs, name, items] {
-        if (!vs->carData || vs->currentVehicle < 0 ||
-            static_cast<std::size_t>(vs->currentVehicle) >= vs->carData->cars.size())
-            return;
-        const Car& c = vs->carData->cars[static_cast<std::size_t>(vs->currentVehicle)];
-        name->text = upper(c.name);
-        for (std::size_t k = 0; k < kKinds.size(); ++k) {
-            auto& list = (*items)[k];
-            for (std::size_t j = 0; j < list.size(); ++j) {
-                const std::size_t i = j + static_cast<std::size_t>(kKinds[k].first);
-                if (i >= part_count(c, k)) continue;
-                list[j].show(*vs, vs->currentVehicle, i);
-            }
-        }
-    };
+    auto* shop = rt.create("ShowroomLabels")->add<ShowroomShop>();
+    shop->showroom = vs;
+    shop->taxi_name = name;
+    shop->categories = row;
+    shop->choosers = choosers;
+    shop->choices = choices;
+    for (std::size_t k = 0; k < kKinds.size(); ++k) shop->first[k] = kKinds[k].first;
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ std::string reload_text(const std::string& text, const std::string& scene) {
 // wires something a file cannot say yet is refused by the writer, in one line; once it no
 // longer is, it leaves this list and must read back like the others.
 TEST(SceneFile, EveryScenesDumpReadsBackToTheSameFile) {
-    const std::set<std::string> not_yet = {"Showroom"};
+    const std::set<std::string> not_yet = {};
     test::TestRuntime t;
     register_game_scenes(t.rt->scenes());
     for (int i = 0; i < t.rt->scenes().scene_count(); ++i) {
