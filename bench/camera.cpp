@@ -7,6 +7,7 @@
 #include "camera/my_camera.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
+#include "scenes/scene_files.hpp"
 #include "scenes/showroom_scene.hpp"
 
 namespace {
@@ -21,7 +22,7 @@ fl::RuntimeOptions quiet() {
 
 void BM_MyCameraStepWithObstacleCheck(benchmark::State& state) {
     fl::Runtime rt(quiet());
-    rt.scenes().register_scene(fl::kShowroomScene, fl::build_showroom_scene);
+    rt.scenes().register_scene(fl::kShowroomScene, fl::SceneFiles::prefer_file(fl::kShowroomScene, nullptr));
     rt.scenes().load(fl::kShowroomScene);
     for (int i = 0; i < 120; ++i) rt.frame(1.0 / 60);
     auto* cam = rt.find_component<fl::MyCamera>();

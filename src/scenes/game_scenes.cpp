@@ -39,7 +39,7 @@ void register_game_scenes(SceneManager& scenes) {
     add("Gameplay", build_gameplay_scene);
     add("Consent", nullptr);
     add("AdLab", build_ad_lab_scene);
-    add(kShowroomScene, build_showroom_scene);
+    add(kShowroomScene, nullptr);
 }
 
 bool install_autoplay(Runtime& rt, bool watch_ads, bool guided) {

@@ -1,13 +1,9 @@
 #pragma once
+// The showroom is a scene file (assets/scenes/Showroom.json); its taxis are instances of
+// assets/scenes/prefabs/taxi.json.
 
 namespace fl {
 
-class SceneBuild;
-
 inline constexpr const char* kShowroomScene = "Showroom";
-// The balance a visit starts with: the second taxi and one part, never every taxi.
-inline constexpr float kShowroomStartCoins = 3000;
-
-void build_showroom_scene(SceneBuild& b);
 
 }  // namespace fl

@@ -10,6 +10,7 @@
 #include "engine/button.hpp"
 #include "engine/text.hpp"
 #include "garage/vehicle_selection.hpp"
+#include "scenes/scene_files.hpp"
 #include "scenes/showroom_scene.hpp"
 #include "state/atomic_file.hpp"
 #include "state/catalogue.hpp"
@@ -25,7 +26,7 @@ class ShowroomFixture : public ::testing::Test {
   protected:
     ShowroomFixture() {
         Catalogue::set_shared(authored_catalogue());
-        t->scenes().register_scene(kShowroomScene, build_showroom_scene);
+        t->scenes().register_scene(kShowroomScene, SceneFiles::prefer_file(kShowroomScene, nullptr));
         for (const char* n : {"mainmenu", "Gameplay"})
             t->scenes().register_scene(n, [n](SceneBuild& b) {
                 b.step([&rt = b.runtime, n] { rt.create(std::string(n) + "Root"); });
