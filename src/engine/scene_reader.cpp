@@ -55,17 +55,24 @@ bool split_segment(const std::string& seg, std::string& name, int& index) {
     return true;
 }
 
-GameObject* pick(const std::vector<std::pair<std::string, GameObject*>>& list,
-                 const std::string& seg, const std::string& path) {
+// `name_of` gives an entry's name; the object is the entry itself or its second.
+template <class List, class Name>
+GameObject* pick(const List& list, const std::string& seg, const std::string& path, Name name_of) {
     std::string name;
     int index = 0;
     if (!split_segment(seg, name, index))
         throw FieldError("'" + path + "' is not a path of names (\"a/b[1]/c\")");
     int seen = 0;
     GameObject* hit = nullptr;
-    for (const auto& [n, o] : list) {
-        if (n != name) continue;
-        if (index < 0 ? seen == 0 : seen == index) hit = o;
+    for (const auto& entry : list) {
+        if (name_of(entry) != name) continue;
+        if (index < 0 ? seen == 0 : seen == index) {
+            if constexpr (std::is_pointer_v<std::decay_t<decltype(entry)>>) {
+                hit = entry;
+            } else {
+                hit = entry.second;
+            }
+        }
         ++seen;
     }
     if (index < 0 && seen > 1)
@@ -76,17 +83,20 @@ GameObject* pick(const std::vector<std::pair<std::string, GameObject*>>& list,
 }
 
 GameObject* resolve(const Scope& scope, const std::string& path) {
-    std::vector<std::pair<std::string, GameObject*>> level = scope.roots;
     GameObject* at = nullptr;
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = path.find('/', start);
         const std::string seg =
             path.substr(start, slash == std::string::npos ? slash : slash - start);
-        at = pick(level, seg, path);
+        if (!at) {
+            at = pick(scope.roots, seg, path,
+                      [](const auto& r) -> const std::string& { return r.first; });
+        } else {
+            at = pick(at->children(), seg, path,
+                      [](const GameObject* c) -> const std::string& { return c->name; });
+        }
         if (slash == std::string::npos) return at;
-        level.clear();
-        for (GameObject* c : at->children()) level.emplace_back(c->name, c);
         start = slash + 1;
     }
 }
@@ -255,21 +265,18 @@ class Reading : public SceneReadContext {
         std::string where;  // the object's path as the file writes it
         const ComponentRegistry::Type* type;
         Behaviour* component;
-        SceneJson fields;
+        // Each field and its value in the file (which outlives the build), in file order.
+        std::vector<std::pair<const ComponentRegistry::Field*, const SceneJson*>> fields;
     };
     void apply(Pending& p) {
         doc_ = p.doc.get();
         scope_ = p.scope.get();
-        for (const auto& [k, v] : p.fields.items()) {
-            const auto* f = p.type->field(k);
-            if (!f)
-                throw SceneError(p.doc->file + ": " + p.where + ": " + p.type->name + "." + k +
-                                 ": " + p.type->name + " has no field '" + k + "'");
+        for (const auto& [f, v] : p.fields) {
             try {
-                f->read(*p.component, v, *this);
+                f->read(*p.component, *v, *this);
             } catch (const FieldError& e) {
-                throw SceneError(p.doc->file + ": " + p.where + ": " + p.type->name + "." + k +
-                                 ": " + e.what());
+                throw SceneError(p.doc->file + ": " + p.where + ": " + p.type->name + "." +
+                                 f->name + ": " + e.what());
             }
         }
     }
@@ -283,6 +290,7 @@ class Reading : public SceneReadContext {
     Doc* doc_ = nullptr;
     Scope* scope_ = nullptr;
     std::vector<Pending> pending_;
+    std::vector<std::unique_ptr<SceneJson>> prefab_docs_;
     std::size_t made_ = 0;
 };
 
@@ -432,7 +440,7 @@ void Reading::read_object(const SceneJson& e, const std::string& where, GameObje
                     const auto* t = registry_.find(type);
                     if (!t) fail("unknown component '" + type + "'");
                     Behaviour* b = t->add(*o);
-                    SceneJson fields = SceneJson::object();
+                    Pending p{doc, scope, where, t, b, {}};
                     for (const auto& [fk, fv] : cj.items()) {
                         if (fk == "type") continue;
                         if (fk == "enabled") {
@@ -440,11 +448,11 @@ void Reading::read_object(const SceneJson& e, const std::string& where, GameObje
                             b->set_enabled(fv.get<bool>());
                             continue;
                         }
-                        if (!t->field(fk))
-                            fail(type + "." + fk + ": " + type + " has no field '" + fk + "'");
-                        fields[fk] = fv;
+                        const auto* f = t->field(fk);
+                        if (!f) fail(type + "." + fk + ": " + type + " has no field '" + fk + "'");
+                        p.fields.emplace_back(f, &fv);
                     }
-                    pending_.push_back({doc, scope, where, t, b, std::move(fields)});
+                    pending_.push_back(std::move(p));
                 }
             } else if (k != "name" && k != "parent" && k != "build" && k != "prefab" &&
                        k != "overrides") {
@@ -560,7 +568,10 @@ void Reading::build_objects(Open& d, std::size_t from, std::size_t to) {
             if (depth >= kMaxPrefabDepth) fail("prefab: prefabs nested too deep (a loop?)");
             const std::string pfile =
                 (std::filesystem::path(dir) / pf->get<std::string>()).string();
-            const SceneJson pdoc = SceneReader::parse(read_whole(pfile), pfile);
+            // Kept to the end of the build: the fields still to set are read from it.
+            prefab_docs_.push_back(
+                std::make_unique<SceneJson>(SceneReader::parse(read_whole(pfile), pfile)));
+            const SceneJson& pdoc = *prefab_docs_.back();
             o = build(pdoc, pfile, std::filesystem::path(pfile).parent_path().string(), under,
                       depth + 1);
             doc_ = doc.get();
@@ -607,7 +618,16 @@ void Reading::build_objects(Open& d, std::size_t from, std::size_t to) {
                                 if (!fields.is_object())
                                     throw SceneError(file + ": " + twhere + ": " + type +
                                                      ": expected fields by name");
-                                pending_.push_back({doc, scope, twhere, t, b, fields});
+                                Pending p{doc, scope, twhere, t, b, {}};
+                                for (const auto& [fk, fv] : fields.items()) {
+                                    const auto* f = t->field(fk);
+                                    if (!f)
+                                        throw SceneError(file + ": " + twhere + ": " + type + "." +
+                                                         fk + ": " + type + " has no field '" + fk +
+                                                         "'");
+                                    p.fields.emplace_back(f, &fv);
+                                }
+                                pending_.push_back(std::move(p));
                             }
                         } else if (k == "name" || k == "parent" || k == "build" || k == "prefab" ||
                                    k == "overrides") {
@@ -658,11 +678,15 @@ void SceneReader::build_file(const std::string& path) const {
 
 void SceneReader::build_text(const std::string& text, const std::string& label,
                              const std::string& dir) const {
+    build_doc(parse(text, label), label, dir);
+}
+
+void SceneReader::build_doc(const SceneJson& doc, const std::string& label,
+                            const std::string& dir) const {
     if (!rt_.building_scene())
         throw SceneError(label + ": a scene file is read during a scene build");
     const std::size_t first = rt_.staged_objects().size();
     try {
-        const SceneJson doc = parse(text, label);
         Reading r(registry_, rt_);
         r.registry_shape_ = registry_.shape_source;
         r.build(doc, label, dir.empty() ? "." : dir, nullptr, 0);
@@ -693,9 +717,22 @@ void SceneReader::queue_file(SceneBuild& b, const std::string& path,
 void SceneReader::queue_text(SceneBuild& b, std::string text, const std::string& label,
                              const std::string& dir,
                              std::function<void(const SceneError&)> refused) const {
+    std::shared_ptr<const SceneJson> doc;
+    try {
+        doc = std::make_shared<const SceneJson>(parse(text, label));
+    } catch (const SceneError& e) {
+        b.step([refused, e] { refused(e); });
+        return;
+    }
+    queue_doc(b, std::move(doc), label, dir, std::move(refused));
+}
+
+void SceneReader::queue_doc(SceneBuild& b, std::shared_ptr<const SceneJson> doc,
+                            const std::string& label, const std::string& dir,
+                            std::function<void(const SceneError&)> refused) const {
     // What the steps share: the file read once, the objects made so far, the fields to set.
     struct Build {
-        SceneJson doc;
+        std::shared_ptr<const SceneJson> doc;
         std::unique_ptr<Reading> reading;
         Reading::Open top;
         std::size_t first = 0;  // the first staged object of the file's
@@ -705,10 +742,10 @@ void SceneReader::queue_text(SceneBuild& b, std::string text, const std::string&
     std::vector<std::pair<std::size_t, std::size_t>> ranges;  // [from, to) of the objects
     std::vector<double> weights;
     try {
-        s->doc = parse(text, label);
+        s->doc = std::move(doc);
         s->reading = std::make_unique<Reading>(registry_, rt_);
         s->reading->registry_shape_ = registry_.shape_source;
-        s->top = s->reading->open(s->doc, label, dir.empty() ? "." : dir, nullptr, 0);
+        s->top = s->reading->open(*s->doc, label, dir.empty() ? "." : dir, nullptr, 0);
         const SceneJson& objects = *s->top.objects;
         std::size_t from = 0;
         double weight = 1;
@@ -756,7 +793,7 @@ void SceneReader::queue_text(SceneBuild& b, std::string text, const std::string&
                 // The file and its tables go once the last step has used them.
                 if (last || s->failed) {
                     s->reading.reset();
-                    s->doc = SceneJson();
+                    s->doc.reset();
                 }
             },
             weights[k]);

@@ -4,6 +4,7 @@
 // engine's lifecycle once the scene activates. Any error refuses the file as a whole: what
 // was made of it goes, and SceneError says, in one line, the file, the object and the field.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/component_registry.hpp"
@@ -31,6 +32,11 @@ class SceneReader {
                     std::function<void(const SceneError&)> refused) const;
     void queue_text(SceneBuild& b, std::string text, const std::string& label,
                     const std::string& dir, std::function<void(const SceneError&)> refused) const;
+    // A file already parsed (see parse), kept until its last step has run.
+    void queue_doc(SceneBuild& b, std::shared_ptr<const SceneJson> doc, const std::string& label,
+                   const std::string& dir, std::function<void(const SceneError&)> refused) const;
+    void build_doc(const SceneJson& doc, const std::string& label,
+                   const std::string& dir = ".") const;
     // The scene file as JSON, or SceneError (not JSON, not an object).
     static SceneJson parse(const std::string& text, const std::string& label);
 

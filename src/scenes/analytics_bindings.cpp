@@ -6,7 +6,6 @@
 #include "analytics/panel_moments.hpp"
 #include "engine/component_registry.hpp"
 #include "engine/runtime.hpp"
-#include "frontend/mainmenu.hpp"
 #include "level/game_manager.hpp"
 
 namespace fl {
@@ -53,15 +52,6 @@ void make_analytics_service(Runtime& rt) {
     // The log's switch and file first, so the service's first lines find them.
     make_log_settings(rt);
     make_analytics_service_object(rt);
-}
-
-void bind_menu_analytics(Runtime& rt, mainmenu& m) {
-    AnalyticsListener* l = make_listener(rt);
-    bind_panel(m.mainpanel, l, FL_HANDLERS(MenuScreenOpen, MenuScreenClose));
-    bind_panel(m.exittPanel, l, FL_HANDLERS(Exit_Panel_Opened, Exit_Panel_Closed));
-    bind_panel(m.garagepanel, l, FL_HANDLERS(carSelectionOpen, carSelectionclose));
-    bind_panel(m.modepanel, l, FL_HANDLERS(ModeSelectionOpen, ModeSelectionClose));
-    bind_panel(m.levelPanel, l, FL_HANDLERS(LevelSelectionOpen, LevelSelectionClose));
 }
 
 void bind_gameplay_analytics(Runtime& rt, GameManager& gm) {

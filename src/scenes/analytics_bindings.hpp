@@ -5,7 +5,6 @@ namespace fl {
 
 class GameObject;
 class Runtime;
-class mainmenu;
 class GameManager;
 
 // The run's analytics service and the event-log settings (the splash scene holds them).
@@ -14,7 +13,6 @@ void make_analytics_service(Runtime& rt);
 GameObject* make_log_settings(Runtime& rt);
 GameObject* make_analytics_service_object(Runtime& rt);
 
-void bind_menu_analytics(Runtime& rt, mainmenu& menu);
 void bind_gameplay_analytics(Runtime& rt, GameManager& gm);
 
 }  // namespace fl

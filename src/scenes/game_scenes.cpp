@@ -8,7 +8,6 @@
 #include "scenes/ad_lab_scene.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "scenes/level_autoplay.hpp"
-#include "scenes/mainmenu_scene.hpp"
 #include "scenes/menu_autoplay.hpp"
 #include "scenes/scene_files.hpp"
 #include "scenes/showroom_autoplay.hpp"
@@ -35,7 +34,7 @@ void register_game_scenes(SceneManager& scenes) {
         scenes.register_scene(name, SceneFiles::prefer_file(name, std::move(code)));
     };
     add("Splash", nullptr);
-    add("mainmenu", build_mainmenu_scene);
+    add("mainmenu", nullptr);
     add("Gameplay", build_gameplay_scene);
     add("Consent", nullptr);
     add("AdLab", build_ad_lab_scene);

@@ -1,6 +1,11 @@
 #include "scenes/scene_files.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
 
 #include "engine/assets.hpp"
 #include "engine/input.hpp"
@@ -11,6 +16,47 @@
 #include "scenes/game_registry.hpp"
 
 namespace fl {
+
+namespace {
+
+// A file the check parsed, for the load that follows (at start-up, after F5) to build without
+// reading and parsing it again; taken once, and only while the file on disk is unchanged.
+struct Parsed {
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    std::shared_ptr<const SceneJson> doc;
+};
+std::vector<Parsed>& parsed() {
+    static std::vector<Parsed> files;
+    return files;
+}
+
+bool stamp(const std::string& path, std::uintmax_t& size, std::filesystem::file_time_type& time) {
+    std::error_code ec, ec2;
+    size = std::filesystem::file_size(path, ec);
+    time = std::filesystem::last_write_time(path, ec2);
+    return !ec && !ec2;
+}
+
+std::shared_ptr<const SceneJson> take_parsed(const std::string& path) {
+    auto& files = parsed();
+    auto it =
+        std::find_if(files.begin(), files.end(), [&](const Parsed& p) { return p.path == path; });
+    if (it == files.end()) return nullptr;
+    std::shared_ptr<const SceneJson> doc = std::move(it->doc);
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    const bool same = stamp(path, size, time) && size == it->size && time == it->time;
+    files.erase(it);
+    return same ? doc : nullptr;
+}
+
+std::string dir_of(const std::string& path) {
+    return std::filesystem::path(path).parent_path().string();
+}
+
+}  // namespace
 
 std::string SceneFiles::path_of(const std::string& scene) {
     return asset_path("scenes/" + scene + ".json");
@@ -28,9 +74,14 @@ SceneBuilder SceneFiles::prefer_file(const std::string& scene, SceneBuilder code
             return;
         }
         Runtime& rt = b.runtime;
-        SceneReader(game_registry(), rt).queue_file(b, path_of(scene), [&rt](const SceneError& e) {
-            rt.log().error(e.what());
-        });
+        const std::string path = path_of(scene);
+        auto refused = [&rt](const SceneError& e) { rt.log().error(e.what()); };
+        SceneReader reader(game_registry(), rt);
+        if (auto doc = take_parsed(path)) {
+            reader.queue_doc(b, std::move(doc), path, dir_of(path), refused);
+        } else {
+            reader.queue_file(b, path, refused);
+        }
     };
 }
 
@@ -54,7 +105,23 @@ SceneJson SceneFiles::dump(Runtime& rt, const std::string& scene) {
 }
 
 void SceneFiles::check(Runtime& rt, const std::string& path) {
-    rt.trial_build([&rt, &path] { SceneReader(game_registry(), rt).build_file(path); });
+    Parsed p{path, 0, {}, nullptr};
+    const bool stamped = stamp(path, p.size, p.time);
+    std::ifstream in(path, std::ios::binary);
+    // A file the reader would refuse unread (none, not a file, too large) goes to the reader.
+    if (!stamped || !std::filesystem::is_regular_file(path) || !in || p.size > (64u << 20)) {
+        rt.trial_build([&rt, &path] { SceneReader(game_registry(), rt).build_file(path); });
+        return;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto doc = std::make_shared<const SceneJson>(SceneReader::parse(text.str(), path));
+    rt.trial_build([&rt, &path, &doc] {
+        SceneReader(game_registry(), rt).build_doc(*doc, path, dir_of(path));
+    });
+    p.doc = std::move(doc);
+    take_parsed(path);
+    parsed().push_back(std::move(p));
 }
 
 bool SceneFiles::check_all(Runtime& rt, std::string& why) {

@@ -56,7 +56,7 @@ BotRun run_bot(const fs::path& dir, int levels) {
     o.log_to_stderr = false;
     auto rt = std::make_unique<Runtime>(o);
     rt->scenes().register_scene("Splash", SceneFiles::prefer_file("Splash", nullptr));
-    rt->scenes().register_scene("mainmenu", build_mainmenu_scene);
+    rt->scenes().register_scene("mainmenu", SceneFiles::prefer_file("mainmenu", nullptr));
     rt->scenes().register_scene("Gameplay", [levels](SceneBuild& b) {
         b.step([&rt = b.runtime, levels] { rt.create("Level")->add<StoryStandIn>(levels); });
     });

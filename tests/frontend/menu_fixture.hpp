@@ -14,7 +14,6 @@
 #include "engine/scene_manager.hpp"
 #include "frontend/mainmenu.hpp"
 #include "garage/carcustems.hpp"
-#include "scenes/mainmenu_scene.hpp"
 #include "scenes/scene_files.hpp"
 #include "state/pref_keys.hpp"
 
@@ -46,7 +45,7 @@ class MenuFixture : public ::testing::Test {
     static std::unique_ptr<Runtime> make_runtime(RuntimeOptions o) {
         auto r = std::make_unique<Runtime>(std::move(o));
         r->scenes().register_scene("Splash", SceneFiles::prefer_file("Splash", nullptr));
-        r->scenes().register_scene("mainmenu", build_mainmenu_scene);
+        r->scenes().register_scene("mainmenu", SceneFiles::prefer_file("mainmenu", nullptr));
         r->scenes().register_scene("Gameplay", [](SceneBuild& b) {
             b.step([&rt = b.runtime] { rt.create("GameplayRoot"); });
         });
