@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio_source.hpp"
+#include "engine/rect_transform.hpp"
 #include "engine/text.hpp"
 #include "frontend/menu_fixture.hpp"
 #include "vehicle/driving_controls.hpp"
@@ -11,6 +12,8 @@ namespace {
 class MainMenuTest : public MenuFixture {
   protected:
     float volume() { return menu().bgsound->get<AudioSource>()->volume; }
+    // Where the ring that marks the scheme in use is, across the panel.
+    float ring_x() { return object("ControlMarker")->get<RectTransform>()->anchored_position.x; }
     int open_levels() {
         int n = 0;
         for (auto* l : menu().levels) n += l->active_self();
@@ -67,19 +70,24 @@ TEST_F(MainMenuTest, SettingsAreStoredAndReadBackAfterARestart) {
         const char* handler;
         int stored;
         ControlSchemeKind kind;
-    } controls[] = {{"Touch", 2, ControlSchemeKind::Tilt},
-                    {"leftright", 1, ControlSchemeKind::TouchButtons},
-                    {"Steering", 0, ControlSchemeKind::SteeringWheel},
-                    {"Touch", 2, ControlSchemeKind::Tilt}};
+        float ring;
+    } controls[] = {{"Touch", 2, ControlSchemeKind::Tilt, 180},
+                    {"leftright", 1, ControlSchemeKind::TouchButtons, 0},
+                    {"Steering", 0, ControlSchemeKind::SteeringWheel, -180},
+                    {"Touch", 2, ControlSchemeKind::Tilt, 180}};
     for (const auto& c : controls) {
         EXPECT_TRUE(press(c.handler));
         EXPECT_EQ(pref("MyControl"), c.stored) << c.handler;
         EXPECT_EQ(DrivingControls::selected(), c.kind) << c.handler;
+        EXPECT_FLOAT_EQ(ring_x(), c.ring) << c.handler;
     }
 
     DrivingControls::select(ControlSchemeKind::SteeringWheel);
     open("mainmenu");  // a new visit starts from the stored settings
     EXPECT_EQ(DrivingControls::selected(), ControlSchemeKind::Tilt);
+    press("settting");
+    EXPECT_FLOAT_EQ(ring_x(), 180) << "the ring starts over the stored scheme";
+    press("settinback");
     EXPECT_TRUE(menu().music[0]->active_self());
     EXPECT_FALSE(menu().music[1]->active_self());
     EXPECT_FLOAT_EQ(volume(), 0);

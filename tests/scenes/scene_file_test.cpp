@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +190,15 @@ TEST(SceneFile, BrokenFilesAreRefusedWholeWithOneLine) {
         {R"([{"name": "A", "layer": 40}])", "t.json: A: layer: a layer is 0 to 31"},
         {R"([{"name": "A/B"}])", "t.json: A/B: name: a name has no '/', '[' or ']'"},
         {R"([{"name": "A", "colour": "red"}])", "t.json: A: colour: unknown key 'colour'"},
+        {R"([{"name": "A", "components": [{"type": "HandlingBars", "follows": "A"}]}])",
+         "t.json: A: HandlingBars.follows: object \"A\" has neither a mainmenu nor a "
+         "VehicleSelection"},
+        {R"([{"name": "A", "components": [{"type": "CustomiserChoices", "choices":
+             [{"button": "A", "kind": "Paint", "index": 0, "name": "Red"}]}]}])",
+         "t.json: A: CustomiserChoices.choices: choice 0: the button has no Picture, Label, "
+         "Mark and Price"},
+        {R"([{"name": "A", "components": [{"type": "mainmenu", "links": "other.json"}]}])",
+         "t.json: A: mainmenu.links: expected \"links.json\" (the game's links file) or null"},
         {R"([{"name": "A"}, {"step": 0}])",
          "t.json: objects[1]: step: a step mark is {\"step\": weight}, weight above 0"},
         {R"([{"name": "A", "components": [{"type": "Splash", "privacy_url": {"link": "terms"}}]}])",
@@ -497,6 +507,31 @@ TEST(SceneFileCli, ASceneIsReadFromTheAssetsFolderGiven) {
     EXPECT_EQ(run("scene dump" + a, dir).status, 2);
     EXPECT_EQ(run("scene dump Nowhere" + a, dir).status, 1);
     EXPECT_EQ(run("--headless --assets '" + (dir / "nowhere").string() + "'", dir).status, 1);
+    fs::remove_all(dir);
+}
+
+// The load after a check builds what the check read, and a file changed since is read again.
+TEST(SceneFile, ALoadAfterACheckReadsAFileChangedSince) {
+    const fs::path dir = fs::temp_directory_path() / ("fareline-check-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    const std::string file = (dir / "scenes" / "Room.json").string();
+    set_assets_dir(dir.string());
+    test::TestRuntime t;
+    t.rt->scenes().register_scene("Room", SceneFiles::prefer_file("Room", nullptr));
+    // Texts of one length: only the file's time tells them apart.
+    for (const char* name : {"Lamp", "Desk"}) {
+        std::ofstream(file) << R"({"version": 1, "objects": [{"name": "Lamp"}]})";
+        SceneFiles::check(*t.rt, file);
+        if (std::string(name) == "Desk") {
+            std::ofstream(file) << R"({"version": 1, "objects": [{"name": "Desk"}]})";
+            fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1));
+        }
+        t.rt->scenes().load("Room");
+        t.rt->frame(1.0 / 60);
+        EXPECT_NE(t.rt->find(name), nullptr) << name;
+    }
+    set_assets_dir("");
     fs::remove_all(dir);
 }
 
