@@ -45,18 +45,7 @@ std::vector<CustomiserChoices::Named> CustomiserChoices::named() const {
 
 bool CustomiserChoices::add(const Named& n) {
     if (n.button == nullptr) return false;
-    auto part = [&](const char* name) { return n.button->find_child(name); };
-    GameObject* picture = part("Picture");
-    GameObject* label = part("Label");
-    GameObject* mark = part("Mark");
-    GameObject* price = part("Price");
-    if (!picture || !label || !mark || !price) return false;
-    PartChooserItem item;
-    item.picture = picture->get<Image>();
-    item.part_picture = picture->get<PartPicture>();
-    item.name = label->get<Text>();
-    item.mark = mark->get<Image>();
-    item.price = price->get<Text>();
+    const PartChooserItem item = PartChooserItem::of(*n.button, n.kind);
     if (!item.picture || !item.name || !item.mark || !item.price) return false;
     add(item, n.kind, n.index, n.name);
     return true;

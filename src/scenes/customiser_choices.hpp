@@ -18,12 +18,11 @@ class CustomiserChoices : public Behaviour {
   public:
     carcustems* garage = nullptr;
 
-    void add(PartChooserItem item, PartChooserItem::Kind kind, std::int32_t index,
-             std::string name);
     void update() override;
 
     // A choice as a scene file names it: its button (which holds the Picture, Label, Mark and
-    // Price that PartChooserItem::build makes), the kind and number of its part, its name.
+    // Price a chooser item has, see PartChooserItem::of), the kind and number of its part, its
+    // name.
     struct Named {
         GameObject* button = nullptr;
         PartChooserItem::Kind kind = PartChooserItem::Kind::Paint;
@@ -35,6 +34,8 @@ class CustomiserChoices : public Behaviour {
     bool add(const Named& n);
 
   private:
+    void add(PartChooserItem item, PartChooserItem::Kind kind, std::int32_t index,
+             std::string name);
     struct Choice {
         PartChooserItem item;
         PartChooserItem::Kind kind;

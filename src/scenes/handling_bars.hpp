@@ -10,19 +10,12 @@
 namespace fl {
 
 class Image;
-class GameObject;
-class Runtime;
 class VehicleSelection;
 class mainmenu;
 
 class HandlingBars : public Behaviour {
   public:
     static constexpr std::size_t kBars = 5;
-    static constexpr std::array<const char*, kBars> kLabels{"SPEED", "ACCELERATION", "BRAKES",
-                                                            "GRIP", "STEERING"};
-
-    // The card, under `parent` (a screen-sized rect), on the left above the browse arrow.
-    static HandlingBars* build(Runtime& rt, GameObject* parent, std::function<int()> taxi_on_show);
 
     // How full bar `bar` is for the taxi at `position` (a tenth at least, so that every
     // taxi shows something); 0 for a position the table does not have.
