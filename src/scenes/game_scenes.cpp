@@ -5,7 +5,6 @@
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
 #include "scenes/ad_autoplay.hpp"
-#include "scenes/ad_lab_scene.hpp"
 #include "scenes/gameplay_scene.hpp"
 #include "scenes/level_autoplay.hpp"
 #include "scenes/menu_autoplay.hpp"
@@ -37,7 +36,7 @@ void register_game_scenes(SceneManager& scenes) {
     add("mainmenu", nullptr);
     add("Gameplay", build_gameplay_scene);
     add("Consent", nullptr);
-    add("AdLab", build_ad_lab_scene);
+    add("AdLab", nullptr);
     add(kShowroomScene, nullptr);
 }
 
