@@ -22,6 +22,7 @@
 #include "scenes/game_registry.hpp"
 #include "scenes/handling_bars.hpp"
 #include "scenes/press_message.hpp"
+#include "scenes/promotion_title.hpp"
 #include "scenes/save_manager_object.hpp"
 #include "scenes/showroom_scene.hpp"
 
@@ -212,6 +213,9 @@ void register_frontend_components(ComponentRegistry& r) {
         .field("garage", &CustomiserChoices::garage)
         .custom(choices_field());
     r.add<PressMessage>("PressMessage").handler("link_unopened", &PressMessage::link_unopened);
+    r.add<PromotionTitle>("PromotionTitle")
+        .field("promotion", &PromotionTitle::promotion)
+        .field("menu_button", &PromotionTitle::menu_button);
     r.add<Splash>("Splash")
         .field("SceneName", &Splash::SceneName)
         .field("PrivacypolicyBg", &Splash::PrivacypolicyBg)
