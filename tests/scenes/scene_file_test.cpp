@@ -203,6 +203,12 @@ TEST(SceneFile, BrokenFilesAreRefusedWholeWithOneLine) {
          "t.json: objects[1]: step: a step mark is {\"step\": weight}, weight above 0"},
         {R"([{"name": "A", "components": [{"type": "Splash", "privacy_url": {"link": "terms"}}]}])",
          "t.json: A: Splash.privacy_url: expected an address or {\"link\": \"privacy_policy\"}"},
+        {R"([{"name": "A", "components": [{"type": "MyCamera", "Rotation": {"YLimt": [2, 35]}}]}])",
+         "t.json: A: MyCamera.Rotation: no setting 'YLimt'"},
+        {R"([{"name": "A", "components": [{"type": "MyCamera", "RaysCaster": {"layer": "8"}}]}])",
+         "t.json: A: MyCamera.RaysCaster: layer: expected a whole number"},
+        {R"([{"name": "A", "components": [{"type": "MyCamera", "Rotation": [2, 35]}]}])",
+         "t.json: A: MyCamera.Rotation: expected an object of settings"},
     };
     test::TestRuntime t;
     for (const Case& c : cases) {
