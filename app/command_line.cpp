@@ -247,7 +247,11 @@ int unsaved_fails(Runtime& rt, int rc) {
 
 int start_scene(Runtime& rt, const Options& o) {
     // A broken scene file stops the game before anything opens, as a broken catalogue does.
-    if (std::string why; !SceneFiles::check_all(rt, why)) {
+    // The first scene's file, read for the check, is built from as it is.
+    const std::string first = !o.scene.empty()                ? o.scene
+                              : rt.scenes().scene_count() > 0 ? rt.scenes().name_of(0)
+                                                              : std::string();
+    if (std::string why; !SceneFiles::check_all(rt, why, first)) {
         std::cerr << "fareline: " << why << "\n";
         return 1;
     }

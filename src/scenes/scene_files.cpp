@@ -104,7 +104,7 @@ SceneJson SceneFiles::dump(Runtime& rt, const std::string& scene) {
     return SceneWriter(game_registry()).write(objects, scene, steps);
 }
 
-void SceneFiles::check(Runtime& rt, const std::string& path) {
+void SceneFiles::check(Runtime& rt, const std::string& path, bool keep) {
     Parsed p{path, 0, {}, nullptr};
     const bool stamped = stamp(path, p.size, p.time);
     std::ifstream in(path, std::ios::binary);
@@ -119,17 +119,18 @@ void SceneFiles::check(Runtime& rt, const std::string& path) {
     rt.trial_build([&rt, &path, &doc] {
         SceneReader(game_registry(), rt).build_doc(*doc, path, dir_of(path));
     });
-    p.doc = std::move(doc);
     take_parsed(path);
+    if (!keep) return;
+    p.doc = std::move(doc);
     parsed().push_back(std::move(p));
 }
 
-bool SceneFiles::check_all(Runtime& rt, std::string& why) {
+bool SceneFiles::check_all(Runtime& rt, std::string& why, const std::string& keep) {
     for (int i = 0; i < rt.scenes().scene_count(); ++i) {
         const std::string& name = rt.scenes().name_of(i);
         if (!exists(name)) continue;
         try {
-            check(rt, path_of(name));
+            check(rt, path_of(name), name == keep);
         } catch (const SceneError& e) {
             why = e.what();
             return false;
@@ -147,7 +148,7 @@ void SceneFiles::install_reload_key(Runtime& rt) {
             return;
         }
         try {
-            check(rt, path_of(name));
+            check(rt, path_of(name), true);
         } catch (const SceneError& e) {
             rt.log().error("designer: " + std::string(e.what()));
             return;

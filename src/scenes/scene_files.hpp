@@ -20,10 +20,13 @@ class SceneFiles {
     static SceneBuilder prefer_file(const std::string& scene, SceneBuilder code);
     // The scene as its builder makes it, before any of its lifecycle runs. Throws SceneError.
     static SceneJson dump(Runtime& rt, const std::string& scene);
-    // Builds the file and throws it away; SceneError when it would be refused.
-    static void check(Runtime& rt, const std::string& path);
+    // Builds the file and throws it away; SceneError when it would be refused. With `keep`,
+    // the next load of the file builds from what the check read (while the file is unchanged)
+    // rather than reading it again.
+    static void check(Runtime& rt, const std::string& path, bool keep = false);
     // Tries the file of every scene of the build that has one; false with the first error.
-    static bool check_all(Runtime& rt, std::string& why);
+    // The file of the scene `keep` names is kept for its load.
+    static bool check_all(Runtime& rt, std::string& why, const std::string& keep = "");
     // F5 reloads the current scene from its file, once the file reads; a file that would be
     // refused leaves the scene as it is and says why in the log.
     static void install_reload_key(Runtime& rt);

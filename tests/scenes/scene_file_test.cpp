@@ -528,7 +528,7 @@ TEST(SceneFile, ALoadAfterACheckReadsAFileChangedSince) {
     // Texts of one length: only the file's time tells them apart.
     for (const char* name : {"Lamp", "Desk"}) {
         std::ofstream(file) << R"({"version": 1, "objects": [{"name": "Lamp"}]})";
-        SceneFiles::check(*t.rt, file);
+        SceneFiles::check(*t.rt, file, true);
         if (std::string(name) == "Desk") {
             std::ofstream(file) << R"({"version": 1, "objects": [{"name": "Desk"}]})";
             fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1));
