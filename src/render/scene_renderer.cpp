@@ -425,8 +425,10 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
     // rasteriser, and the draw calls are what cost the driver.
     std::sort(opaque_.begin(), opaque_.end(), [&](std::size_t a, std::size_t b) {
         const Item &x = items[a], &y = items[b];
-        if (x.mesh != y.mesh) return x.mesh < y.mesh;
-        if (x.texture != y.texture) return x.texture < y.texture;
+        // By the driver's names, not the addresses: the draw order of equal depths stays the
+        // same from run to run, however the heap was laid out.
+        if (x.mesh != y.mesh) return mesh_name(x.mesh) < mesh_name(y.mesh);
+        if (x.texture != y.texture) return texture_name(x.texture) < texture_name(y.texture);
         if (x.uv != y.uv) return x.uv < y.uv;
         if (depth_keys_[a] != depth_keys_[b]) return depth_keys_[a] < depth_keys_[b];
         return a < b;
@@ -528,6 +530,14 @@ void SceneRenderer::render_sky(const View& view, const Mat4& view_projection,
     gl.DrawArrays(GL_TRIANGLES, 0, kCellsX * kCellsY * 6);
     ++draw_calls_;
     gl.DepthMask(GL_TRUE);
+}
+
+std::uint32_t SceneRenderer::mesh_name(const GpuMesh* m) {
+    return m ? m->vertex_array() : 0;
+}
+
+std::uint32_t SceneRenderer::texture_name(const Texture* t) {
+    return t ? t->id() : 0;
 }
 
 bool SceneRenderer::same_draw(const Item& a, const Item& b) {

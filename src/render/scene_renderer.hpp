@@ -82,6 +82,8 @@ class SceneRenderer {
     bool visible(const Mat4& view_projection, const Item& item) const;
     static bool flat(const Item& item);
     static bool same_draw(const Item& a, const Item& b);
+    static std::uint32_t mesh_name(const GpuMesh* m);
+    static std::uint32_t texture_name(const Texture* t);
     /// Draws the items of `order_`: each run of neighbours that `same` joins is one
     /// instanced draw, after `material` has set what the run shares.
     void draw_runs(const std::vector<Item>& items, bool (*same)(const Item&, const Item&),

@@ -67,7 +67,9 @@ void StaticBatch::clear() {
 void StaticBatch::build(const std::vector<Part>& parts) {
     clear();
     // What a merged mesh shares: its block and everything the draw sets for all of it.
-    using Key = std::tuple<int, int, const Texture*, float, bool>;
+    // The texture by its driver's name first: the merged meshes come out in the same order
+    // whatever addresses the textures got.
+    using Key = std::tuple<int, int, std::uint32_t, const Texture*, float, bool>;
     std::map<Key, MeshData> merged;
     std::map<Key, Item> looks;
     std::map<const Mesh*, MeshData> geometry;
@@ -86,7 +88,8 @@ void StaticBatch::build(const std::vector<Part>& parts) {
         // Whatever lies flat on the ground never goes into the shadow map, merged or not.
         const bool shadow = item.cast_shadow && !flat(item);
         const Key key{int(std::floor(centre.x / kBlock)), int(std::floor(centre.z / kBlock)),
-                      item.texture, item.emission, shadow};
+                      item.texture ? item.texture->id() : 0u, item.texture, item.emission,
+                      shadow};
         MeshData& out = merged[key];
         if (!looks.count(key)) {
             Item look = item;
