@@ -39,6 +39,7 @@
 #include "scenes/game_registry.hpp"
 #include "scenes/handed_layout.hpp"
 #include "scenes/handed_setting.hpp"
+#include "scenes/level_markers.hpp"
 #include "state/catalogue.hpp"
 #include "vehicle/vehicle_controller.hpp"
 
@@ -87,6 +88,23 @@ std::vector<Button*> shortcut_buttons(const KeyShortcut& k) {
     for (std::uint64_t id : k.button_ids())
         if (GameObject* o = find(id)) out.push_back(o->get<Button>());
     return out;
+}
+
+// {"level": n}, a level of the city's.
+int level_arg(const SceneJson& args, SceneReadContext& c) {
+    int n = 0;
+    for (const auto& [k, v] : args.items()) {
+        if (k != "level") throw FieldError(k + ": unknown argument (level)");
+        try {
+            FieldCodec<int>::read(v, n, c);
+        } catch (const FieldError& e) {
+            throw FieldError("level: " + std::string(e.what()));
+        }
+        if (n < 1 || n > CityLayout::kLevels)
+            throw FieldError("level: a level from 1 to " + std::to_string(CityLayout::kLevels));
+    }
+    if (n == 0) throw FieldError("level: which level's (1 to 10)");
+    return n;
 }
 
 }  // namespace
@@ -338,6 +356,15 @@ void register_level_components(ComponentRegistry& r) {
         if (parent) town->set_parent(parent, false);
         return town;
     });
+    // A level's drop-off zone and its coins, where the city asset puts them: {"level": 1..10}.
+    r.add_procedure_with_args(
+        "DropZone", [](Runtime& rt, GameObject* parent, const SceneJson& a, SceneReadContext& c) {
+            return LevelMarkers::drop_zone(rt, parent, *CityLayout::shared(), level_arg(a, c));
+        });
+    r.add_procedure_with_args(
+        "Coins", [](Runtime& rt, GameObject* parent, const SceneJson& a, SceneReadContext& c) {
+            return LevelMarkers::coins(rt, parent, *CityLayout::shared(), level_arg(a, c));
+        });
     // A taxi of the catalogue, made from its model's numbers: {"car": position in the
     // catalogue, "female"/"male": the passengers' dresses, "controls": the on-screen
     // controls it reads touches from while they show}.
