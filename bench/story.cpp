@@ -8,8 +8,8 @@
 
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
-#include "scenes/gameplay_scene.hpp"
 #include "scenes/level_autoplay.hpp"
+#include "scenes/scene_files.hpp"
 
 namespace {
 
@@ -22,7 +22,7 @@ void story(benchmark::State& state) {
             .data_dir = "", .in_memory_prefs = true, .headless = true, .log_to_stderr = false});
         rt.scenes().register_scene(
             "mainmenu", [](SceneBuild& b) { b.step([&r = b.runtime] { r.create("Menu"); }); });
-        rt.scenes().register_scene("Gameplay", build_gameplay_scene);
+        rt.scenes().register_scene("Gameplay", SceneFiles::prefer_file("Gameplay", nullptr));
         rt.prefs().set_int("levelNumber", 1);
         rt.scenes().load("Gameplay");
         auto bot = std::make_shared<LevelAutoplay>(rt, true);

@@ -25,6 +25,12 @@ class Handle {
         if (!target_ || life_.expired() || object_of(target_)->destroyed()) return nullptr;
         return target_;
     }
+    // The target while its memory lasts, destroyed or not: what a scene's teardown still
+    // tells the objects going with it (a panel hidden as its scene unloads says so).
+    T* get_until_freed() const {
+        if (!target_ || life_.expired()) return nullptr;
+        return target_;
+    }
     explicit operator bool() const { return get() != nullptr; }
     // Check first: these are get() without the check.
     T* operator->() const { return get(); }

@@ -239,10 +239,11 @@ class Reading : public SceneReadContext {
                 if (r.ec != std::errc() || r.ptr != h.arg.data() + h.arg.size())
                     throw FieldError("handler '" + handler + "': the argument is a whole number");
             }
-            // Held by handle: a press after the target went does nothing.
+            // Held by handle: a press after the target went does nothing; while its scene
+            // unloads, what the panels going with it report still reaches it, as in code.
             Handle<Behaviour> b(c.get());
             return [fn = e->call, b, arg = h.arg] {
-                if (Behaviour* x = b.get()) fn(*x, arg);
+                if (Behaviour* x = b.get_until_freed()) fn(*x, arg);
             };
         }
         throw FieldError("no component on '" + target.get<std::string>() + "' has a handler '" +

@@ -1,9 +1,6 @@
 #include "scenes/ad_placement.hpp"
 
 #include "ads/ads_manager.hpp"
-#include "ads/canvas_setting.hpp"
-#include "ads/show_banner_ads.hpp"
-#include "ads/show_rewarded_ad.hpp"
 #include "engine/canvas.hpp"
 #include "engine/component_registry.hpp"
 #include "engine/game_object.hpp"
@@ -45,20 +42,6 @@ GameObject* make_ads_manager(Runtime& rt) {
     m->FadeINOUT = fade;
     ComponentRegistry::mark_built_by(o, "ads_manager");
     return o;
-}
-
-void place_banner(GameObject* panel, BannerPosition position) {
-    auto* b = panel->add<ShowBannerAds>();
-    b->_BannerPosition = position;
-    b->HideAds = false;
-}
-
-void place_reward_offer(GameObject* panel, const std::string& reward_type) {
-    panel->add<ShowRewardedAd>()->RewardType = reward_type;
-}
-
-void fit_canvas(GameObject* canvas) {
-    canvas->add<CanvasSetting>();
 }
 
 }  // namespace fl

@@ -53,15 +53,6 @@ void add_limb_swing(AnimationClip& c, float seconds, float period) {
 }
 }  // namespace
 
-ClipPtr CityFigure::walk_clip(const std::string& name) {
-    auto c = std::make_shared<AnimationClip>();
-    c->name = name;
-    c->loop = true;
-    add_limb_swing(*c, 1.0f, 1.0f);
-    c->length = 1.0f;
-    return c;
-}
-
 ClipPtr CityFigure::enter_clip(const std::string& name, Vec3 from, Vec3 to, float seconds) {
     auto c = std::make_shared<AnimationClip>();
     c->name = name;

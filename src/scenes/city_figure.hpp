@@ -18,8 +18,6 @@ class CityFigure {
 
     static GameObject* build(Runtime& rt, GameObject* parent, const std::string& name,
                              Vec3 position, float yaw, MaterialPtr dress, bool female);
-    // A looping walk cycle of the limbs.
-    static ClipPtr walk_clip(const std::string& name);
     // Walks (in the parent's space) from `from` to `to` and then vanishes into the car.
     static ClipPtr enter_clip(const std::string& name, Vec3 from, Vec3 to, float seconds);
     // A sitting pose: legs forward.

@@ -1,5 +1,5 @@
-// The gameplay scene's components in scene files. The taxis are not here yet: a taxi's
-// vehicle is made with its tuning in code, so a file cannot make one.
+// The gameplay scene's components in scene files, and the procedures that make its content
+// from the city asset and the vehicle models (the streets, traffic, taxis, drop zones, coins).
 #include "ads/ads_manager.hpp"
 #include "ads/enable_disable_handler.hpp"
 #include "engine/audio_source.hpp"

@@ -5,7 +5,6 @@
 #include "engine/runtime.hpp"
 #include "engine/scene_manager.hpp"
 #include "scenes/ad_autoplay.hpp"
-#include "scenes/gameplay_scene.hpp"
 #include "scenes/level_autoplay.hpp"
 #include "scenes/menu_autoplay.hpp"
 #include "scenes/scene_files.hpp"
@@ -34,7 +33,7 @@ void register_game_scenes(SceneManager& scenes) {
     };
     add("Splash", nullptr);
     add("mainmenu", nullptr);
-    add("Gameplay", build_gameplay_scene);
+    add("Gameplay", nullptr);
     add("Consent", nullptr);
     add("AdLab", nullptr);
     add(kShowroomScene, nullptr);

@@ -8,7 +8,7 @@
 #include "engine/game_object.hpp"
 #include "level/game_manager.hpp"
 #include "level/level_manager.hpp"
-#include "scenes/gameplay_scene.hpp"
+#include "scenes/scene_files.hpp"
 #include "scenes/ui_builder.hpp"
 #include "support/test_runtime.hpp"
 
@@ -23,7 +23,7 @@ struct GameplayScene : ::testing::Test {
     GameplayScene() {
         t->scenes().register_scene(
             "mainmenu", [](SceneBuild& b) { b.step([&r = b.runtime] { r.create("Menu"); }); });
-        t->scenes().register_scene("Gameplay", build_gameplay_scene);
+        t->scenes().register_scene("Gameplay", SceneFiles::prefer_file("Gameplay", nullptr));
         t->scenes().on_loaded([this](const std::string& n) { gameplay_loads += n == "Gameplay"; });
     }
 
