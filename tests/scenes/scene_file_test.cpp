@@ -185,6 +185,8 @@ TEST(SceneFile, BrokenFilesAreRefusedWholeWithOneLine) {
          "t.json: (build CityStreets): build: no procedure named 'CityStreets' takes arguments"},
         {R"([{"build": "Taxi", "args": {"car": 1, "controls": "Canvas"}}])",
          "t.json: (build Taxi): args: controls: no object 'Canvas'"},
+        {R"([{"build": "DropZone", "args": {"level": 11}}])",
+         "t.json: (build DropZone): args: level: a level from 1 to 10"},
         {R"([{"build": "Taxi", "args": {"seats": 5}}])",
          "t.json: (build Taxi): args: seats: unknown argument (car, female, male, controls)"},
         {R"([{"name": "A", "layer": 40}])", "t.json: A: layer: a layer is 0 to 31"},
