@@ -291,7 +291,7 @@ class Reading : public SceneReadContext {
     Doc* doc_ = nullptr;
     Scope* scope_ = nullptr;
     std::vector<Pending> pending_;
-    std::vector<std::unique_ptr<SceneJson>> prefab_docs_;
+    std::map<std::string, std::unique_ptr<SceneJson>> prefab_docs_;
     std::size_t made_ = 0;
 };
 
@@ -569,10 +569,12 @@ void Reading::build_objects(Open& d, std::size_t from, std::size_t to) {
             if (depth >= kMaxPrefabDepth) fail("prefab: prefabs nested too deep (a loop?)");
             const std::string pfile =
                 (std::filesystem::path(dir) / pf->get<std::string>()).string();
-            // Kept to the end of the build: the fields still to set are read from it.
-            prefab_docs_.push_back(
-                std::make_unique<SceneJson>(SceneReader::parse(read_whole(pfile), pfile)));
-            const SceneJson& pdoc = *prefab_docs_.back();
+            // Read once however many copies the build places, and kept to its end: the fields
+            // still to set are read from it.
+            auto& kept = prefab_docs_[pfile];
+            if (!kept)
+                kept = std::make_unique<SceneJson>(SceneReader::parse(read_whole(pfile), pfile));
+            const SceneJson& pdoc = *kept;
             o = build(pdoc, pfile, std::filesystem::path(pfile).parent_path().string(), under,
                       depth + 1);
             doc_ = doc.get();
