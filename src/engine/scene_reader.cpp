@@ -34,6 +34,46 @@ std::string read_whole(const std::string& path) {
     return s.str();
 }
 
+// The files the last build read, parsed, with the size and time they had then: the gameplay
+// scene loads itself again for every level, and parsing its files again cost about as much
+// as building from them. Only the last build's are kept, and only while they are unchanged.
+struct KeptFile {
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    std::shared_ptr<const SceneJson> doc;
+};
+std::vector<KeptFile>& last_build_files() {
+    static std::vector<KeptFile> files;
+    return files;
+}
+
+// Scene files queued for a build that has not finished: theirs once it does.
+std::vector<KeptFile>& queued_files() {
+    static std::vector<KeptFile> files;
+    // A load thrown away before it ran holds the only other copy: forget it.
+    std::erase_if(files, [](const KeptFile& k) { return k.doc.use_count() == 1; });
+    return files;
+}
+
+// The file parsed, from the last build when it is unchanged; noted in `used` for the next.
+std::shared_ptr<const SceneJson> read_parsed(const std::string& path, std::vector<KeptFile>& used) {
+    KeptFile k{path, 0, {}, nullptr};
+    std::error_code ec, ec2;
+    k.size = std::filesystem::file_size(path, ec);
+    k.time = std::filesystem::last_write_time(path, ec2);
+    const bool stamped = !ec && !ec2;
+    if (stamped)
+        for (const KeptFile& old : last_build_files())
+            if (old.path == path && old.size == k.size && old.time == k.time) {
+                used.push_back(old);
+                return old.doc;
+            }
+    k.doc = std::make_shared<const SceneJson>(SceneReader::parse(read_whole(path), path));
+    if (stamped) used.push_back(k);
+    return k.doc;
+}
+
 // The roots a path's first name is looked up among: a scene's, or a prefab instance's one.
 struct Scope {
     std::vector<std::pair<std::string, GameObject*>> roots;  // (name in its file, object)
@@ -251,6 +291,8 @@ class Reading : public SceneReadContext {
     }
 
     std::function<MeshPtr(MeshShape)> registry_shape_;
+    // The files this build parsed or took from the last one (its prefabs).
+    std::vector<KeptFile> files_read;
     // While a procedure reads its arguments: the file's materials they name.
     std::vector<MaterialPtr>* named_ = nullptr;
 
@@ -291,7 +333,7 @@ class Reading : public SceneReadContext {
     Doc* doc_ = nullptr;
     Scope* scope_ = nullptr;
     std::vector<Pending> pending_;
-    std::map<std::string, std::unique_ptr<SceneJson>> prefab_docs_;
+    std::map<std::string, std::shared_ptr<const SceneJson>> prefab_docs_;
     std::size_t made_ = 0;
 };
 
@@ -572,8 +614,7 @@ void Reading::build_objects(Open& d, std::size_t from, std::size_t to) {
             // Read once however many copies the build places, and kept to its end: the fields
             // still to set are read from it.
             auto& kept = prefab_docs_[pfile];
-            if (!kept)
-                kept = std::make_unique<SceneJson>(SceneReader::parse(read_whole(pfile), pfile));
+            if (!kept) kept = read_parsed(pfile, files_read);
             const SceneJson& pdoc = *kept;
             o = build(pdoc, pfile, std::filesystem::path(pfile).parent_path().string(), under,
                       depth + 1);
@@ -706,15 +747,18 @@ void SceneReader::build_doc(const SceneJson& doc, const std::string& label,
 
 void SceneReader::queue_file(SceneBuild& b, const std::string& path,
                              std::function<void(const SceneError&)> refused) const {
-    std::string text;
+    std::shared_ptr<const SceneJson> doc;
+    std::vector<KeptFile> read;
     try {
-        text = read_whole(path);
+        doc = read_parsed(path, read);
     } catch (const SceneError& e) {
         b.step([refused, e] { refused(e); });
         return;
     }
-    queue_text(b, std::move(text), path, std::filesystem::path(path).parent_path().string(),
-               std::move(refused));
+    auto& queued = queued_files();
+    queued.insert(queued.end(), read.begin(), read.end());
+    queue_doc(b, std::move(doc), path, std::filesystem::path(path).parent_path().string(),
+              std::move(refused));
 }
 
 void SceneReader::queue_text(SceneBuild& b, std::string text, const std::string& label,
@@ -792,6 +836,21 @@ void SceneReader::queue_doc(SceneBuild& b, std::shared_ptr<const SceneJson> doc,
                     s->failed = true;
                     rt.discard_staged_since(s->first);
                     refused(SceneError(label + ": " + e.what()));
+                }
+                // The next build of the same files starts from these.
+                if (last || s->failed) {
+                    std::vector<KeptFile> files;
+                    if (s->reading) files = std::move(s->reading->files_read);
+                    auto& queued = queued_files();
+                    for (auto it = queued.begin(); it != queued.end();) {
+                        if (it->doc != s->doc) {
+                            ++it;
+                            continue;
+                        }
+                        files.push_back(std::move(*it));
+                        it = queued.erase(it);
+                    }
+                    if (!s->failed) last_build_files() = std::move(files);
                 }
                 // The file and its tables go once the last step has used them.
                 if (last || s->failed) {
