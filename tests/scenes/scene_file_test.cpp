@@ -545,6 +545,40 @@ TEST(SceneFile, ALoadAfterACheckReadsAFileChangedSince) {
 
 // With the designer's key a scene is built again from its file; a file that would be refused
 // leaves the scene running as it is.
+// A scene loaded again reads what its files say now: a file kept parsed from the last load
+// is used only while it is unchanged, the scene's own file and its prefabs alike.
+TEST(SceneFile, ALoadAgainReadsTheFilesChangedSince) {
+    const fs::path dir = fs::temp_directory_path() / ("fareline-again-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes" / "prefabs");
+    const std::string room = (dir / "scenes" / "Room.json").string();
+    const std::string lamp = (dir / "scenes" / "prefabs" / "lamp.json").string();
+    std::ofstream(room) << R"({"version": 1, "objects": [{"prefab": "prefabs/lamp.json"}]})";
+    std::ofstream(lamp) << R"({"version": 1, "objects": [{"name": "Lamp"}]})";
+    set_assets_dir(dir.string());
+    test::TestRuntime t;
+    t.rt->scenes().register_scene("Room", SceneFiles::prefer_file("Room", nullptr));
+    auto load = [&] {
+        t.rt->scenes().load("Room");
+        t.rt->frame(1.0 / 60);
+    };
+    load();
+    EXPECT_NE(t.rt->find("Lamp"), nullptr);
+    load();
+    EXPECT_NE(t.rt->find("Lamp"), nullptr) << "the same files, kept";
+    std::ofstream(lamp) << R"({"version": 1, "objects": [{"name": "DeskLamp"}]})";
+    load();
+    EXPECT_EQ(t.rt->find("Lamp"), nullptr);
+    EXPECT_NE(t.rt->find("DeskLamp"), nullptr) << "the prefab as it is now";
+    std::ofstream(room) << R"({"version": 1, "objects": [{"prefab": "prefabs/lamp.json"},
+                                                          {"name": "Desk"}]})";
+    load();
+    EXPECT_NE(t.rt->find("DeskLamp"), nullptr);
+    EXPECT_NE(t.rt->find("Desk"), nullptr) << "the scene's file as it is now";
+    set_assets_dir("");
+    fs::remove_all(dir);
+}
+
 TEST(SceneFile, F5ReloadsTheSceneFromItsFileOnlyWhenItReads) {
     const fs::path dir = fs::temp_directory_path() / ("fareline-f5-" + std::to_string(getpid()));
     fs::remove_all(dir);
