@@ -84,6 +84,18 @@ bool ComponentRegistry::named_material(std::string_view name, MaterialPtr& out) 
     return find_named(material_sources_, name, out);
 }
 
+bool ComponentRegistry::names_mesh(std::string_view name, bool& known) const {
+    const auto colon = name.find(':');
+    if (colon == std::string_view::npos) return false;
+    for (const auto& [prefix, source] : mesh_sources_)
+        if (name.substr(0, colon) == prefix) {
+            const std::string_view rest = name.substr(colon + 1);
+            known = source.names ? source.names(rest) : source.find(rest) != nullptr;
+            return true;
+        }
+    return false;
+}
+
 std::string ComponentRegistry::mesh_name(const Mesh& m) const {
     return name_in(mesh_sources_, m);
 }

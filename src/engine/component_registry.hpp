@@ -165,6 +165,8 @@ class ComponentRegistry {
     struct NamedSource {
         std::function<P(std::string_view name)> find;
         std::function<std::string(const typename P::element_type&)> name_of;
+        // Whether `find` would give one, without making it (unset: `find` tells).
+        std::function<bool(std::string_view name)> names = nullptr;
     };
     void add_mesh_source(std::string prefix, NamedSource<MeshPtr> s) {
         mesh_sources_.emplace_back(std::move(prefix), std::move(s));
@@ -176,6 +178,8 @@ class ComponentRegistry {
     // source has none of that name).
     bool named_mesh(std::string_view name, MeshPtr& out) const;
     bool named_material(std::string_view name, MaterialPtr& out) const;
+    // As named_mesh, for a check: `known` says whether the source has one, none is made.
+    bool names_mesh(std::string_view name, bool& known) const;
     // "prefix:name" of a mesh or material a source made; empty for any other.
     std::string mesh_name(const Mesh& m) const;
     std::string material_name(const Material& m) const;

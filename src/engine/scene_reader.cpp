@@ -1,5 +1,6 @@
 #include "engine/scene_reader.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -56,23 +57,58 @@ std::vector<KeptFile>& queued_files() {
     return files;
 }
 
-// The file parsed, from the last build when it is unchanged; noted in `used` for the next.
-std::shared_ptr<const SceneJson> read_parsed(const std::string& path, std::vector<KeptFile>& used) {
+// The file parsed, from `also` or the last build when it is unchanged; noted in `used` for
+// the next.
+std::shared_ptr<const SceneJson> read_parsed(const std::string& path, std::vector<KeptFile>& used,
+                                             const std::vector<KeptFile>* also = nullptr) {
     KeptFile k{path, 0, {}, nullptr};
     std::error_code ec, ec2;
     k.size = std::filesystem::file_size(path, ec);
     k.time = std::filesystem::last_write_time(path, ec2);
     const bool stamped = !ec && !ec2;
     if (stamped)
-        for (const KeptFile& old : last_build_files())
-            if (old.path == path && old.size == k.size && old.time == k.time) {
-                used.push_back(old);
-                return old.doc;
-            }
+        for (const std::vector<KeptFile>* kept :
+             std::initializer_list<const std::vector<KeptFile>*>{also, &last_build_files()}) {
+            if (!kept) continue;
+            for (const KeptFile& old : *kept)
+                if (old.path == path && old.size == k.size && old.time == k.time) {
+                    used.push_back(old);
+                    return old.doc;
+                }
+        }
     k.doc = std::make_shared<const SceneJson>(SceneReader::parse(read_whole(path), path));
     if (stamped) used.push_back(k);
     return k.doc;
 }
+
+// What a check gives a field that names one of the game's meshes: that mesh is not made.
+const MeshPtr& stand_in_mesh() {
+    static const MeshPtr mesh = [] {
+        auto m = std::make_shared<Mesh>();
+        m->name = "checked";
+        return m;
+    }();
+    return mesh;
+}
+
+}  // namespace
+
+class SceneReader::Parsed {
+  public:
+    std::vector<KeptFile> files;
+    void add(const std::vector<KeptFile>& read) {
+        for (const KeptFile& k : read)
+            if (std::none_of(files.begin(), files.end(),
+                             [&k](const KeptFile& f) { return f.doc == k.doc; }))
+                files.push_back(k);
+    }
+};
+
+std::shared_ptr<SceneReader::Parsed> SceneReader::new_parsed() {
+    return std::make_shared<Parsed>();
+}
+
+namespace {
 
 // The roots a path's first name is looked up among: a scene's, or a prefab instance's one.
 struct Scope {
@@ -167,7 +203,9 @@ class Reading : public SceneReadContext {
     struct Doc;
 
   public:
-    Reading(const ComponentRegistry& registry, Runtime& rt) : registry_(registry), rt_(rt) {}
+    Reading(const ComponentRegistry& registry, Runtime& rt,
+            std::shared_ptr<SceneReader::Parsed> parsed, bool checking)
+        : registry_(registry), rt_(rt), parsed_(std::move(parsed)), checking_(checking) {}
 
     // A document whose top keys are read, its objects still to make.
     struct Open {
@@ -230,8 +268,14 @@ class Reading : public SceneReadContext {
                 return make_shape(s, name);
             }
         if (!name.empty()) throw FieldError("unknown shape '" + shape + "'");
-        if (MeshPtr named; registry_.named_mesh(shape, named)) {
-            if (!named) throw FieldError("the game makes no mesh '" + shape + "'");
+        auto none = [&shape] { return FieldError("the game makes no mesh '" + shape + "'"); };
+        if (checking_) {
+            if (bool known = false; registry_.names_mesh(shape, known)) {
+                if (!known) throw none();
+                return stand_in_mesh();
+            }
+        } else if (MeshPtr named; registry_.named_mesh(shape, named)) {
+            if (!named) throw none();
             return named;
         }
         auto it = doc_->meshes.find(shape);
@@ -334,6 +378,8 @@ class Reading : public SceneReadContext {
     Scope* scope_ = nullptr;
     std::vector<Pending> pending_;
     std::map<std::string, std::shared_ptr<const SceneJson>> prefab_docs_;
+    std::shared_ptr<SceneReader::Parsed> parsed_;
+    const bool checking_;
     std::size_t made_ = 0;
 };
 
@@ -614,7 +660,7 @@ void Reading::build_objects(Open& d, std::size_t from, std::size_t to) {
             // Read once however many copies the build places, and kept to its end: the fields
             // still to set are read from it.
             auto& kept = prefab_docs_[pfile];
-            if (!kept) kept = read_parsed(pfile, files_read);
+            if (!kept) kept = read_parsed(pfile, files_read, parsed_ ? &parsed_->files : nullptr);
             const SceneJson& pdoc = *kept;
             o = build(pdoc, pfile, std::filesystem::path(pfile).parent_path().string(), under,
                       depth + 1);
@@ -725,16 +771,17 @@ void SceneReader::build_text(const std::string& text, const std::string& label,
     build_doc(parse(text, label), label, dir);
 }
 
-void SceneReader::build_doc(const SceneJson& doc, const std::string& label,
-                            const std::string& dir) const {
+void SceneReader::build_doc(const SceneJson& doc, const std::string& label, const std::string& dir,
+                            bool check) const {
     if (!rt_.building_scene())
         throw SceneError(label + ": a scene file is read during a scene build");
     const std::size_t first = rt_.staged_objects().size();
     try {
-        Reading r(registry_, rt_);
+        Reading r(registry_, rt_, parsed_, check);
         r.registry_shape_ = registry_.shape_source;
         r.build(doc, label, dir.empty() ? "." : dir, nullptr, 0);
         r.finish();
+        if (parsed_) parsed_->add(r.files_read);
     } catch (const SceneError&) {
         rt_.discard_staged_since(first);
         throw;
@@ -790,7 +837,7 @@ void SceneReader::queue_doc(SceneBuild& b, std::shared_ptr<const SceneJson> doc,
     std::vector<double> weights;
     try {
         s->doc = std::move(doc);
-        s->reading = std::make_unique<Reading>(registry_, rt_);
+        s->reading = std::make_unique<Reading>(registry_, rt_, parsed_, false);
         s->reading->registry_shape_ = registry_.shape_source;
         s->top = s->reading->open(*s->doc, label, dir.empty() ? "." : dir, nullptr, 0);
         const SceneJson& objects = *s->top.objects;

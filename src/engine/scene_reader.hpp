@@ -18,6 +18,12 @@ class SceneBuild;
 class SceneReader {
   public:
     SceneReader(const ComponentRegistry& registry, Runtime& rt) : registry_(registry), rt_(rt) {}
+    // Files parsed once for every build that reads them: the prefabs a file instances (each
+    // once, however many instances), shared by the start-up check of every scene and the
+    // first load after it; an entry serves while its file is unchanged on disk.
+    class Parsed;
+    static std::shared_ptr<Parsed> new_parsed();
+    void use_parsed(std::shared_ptr<Parsed> p) { parsed_ = std::move(p); }
     // A file on disk; prefabs it names are found beside it.
     void build_file(const std::string& path) const;
     // Text read elsewhere; `label` names it in errors, `dir` is where its prefabs are.
@@ -35,14 +41,18 @@ class SceneReader {
     // A file already parsed (see parse), kept until its last step has run.
     void queue_doc(SceneBuild& b, std::shared_ptr<const SceneJson> doc, const std::string& label,
                    const std::string& dir, std::function<void(const SceneError&)> refused) const;
-    void build_doc(const SceneJson& doc, const std::string& label,
-                   const std::string& dir = ".") const;
+    // With `check`, a check of the file that costs what a check should: every name, type,
+    // reference and argument is read and refused as the build refuses it, in the same line,
+    // but what costs and only a build needs is not made (the game's named meshes).
+    void build_doc(const SceneJson& doc, const std::string& label, const std::string& dir = ".",
+                   bool check = false) const;
     // The scene file as JSON, or SceneError (not JSON, not an object).
     static SceneJson parse(const std::string& text, const std::string& label);
 
   private:
     const ComponentRegistry& registry_;
     Runtime& rt_;
+    std::shared_ptr<Parsed> parsed_;
 };
 
 }  // namespace fl

@@ -16,7 +16,8 @@ const ComponentRegistry& game_registry() {
         register_scene_procedures(r);
         // The same shape meshes the builders in code share, so renderers batch alike.
         r.shape_source = [](MeshShape s) { return CityProps::shape(s); };
-        r.add_mesh_source("vehicle", {VehicleModel::named_mesh, VehicleModel::mesh_name});
+        r.add_mesh_source("vehicle", {VehicleModel::named_mesh, VehicleModel::mesh_name,
+                                      VehicleModel::names_mesh});
         r.add_material_source("vehicle",
                               {VehicleModel::named_material, VehicleModel::material_name});
         return r;

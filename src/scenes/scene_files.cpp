@@ -26,6 +26,7 @@ struct Parsed {
     std::uintmax_t size = 0;
     std::filesystem::file_time_type time;
     std::shared_ptr<const SceneJson> doc;
+    std::shared_ptr<SceneReader::Parsed> prefabs;  // those its check read
 };
 std::vector<Parsed>& parsed() {
     static std::vector<Parsed> files;
@@ -39,21 +40,47 @@ bool stamp(const std::string& path, std::uintmax_t& size, std::filesystem::file_
     return !ec && !ec2;
 }
 
-std::shared_ptr<const SceneJson> take_parsed(const std::string& path) {
+std::string dir_of(const std::string& path) {
+    return std::filesystem::path(path).parent_path().string();
+}
+
+Parsed take_parsed(const std::string& path) {
     auto& files = parsed();
     auto it =
         std::find_if(files.begin(), files.end(), [&](const Parsed& p) { return p.path == path; });
-    if (it == files.end()) return nullptr;
-    std::shared_ptr<const SceneJson> doc = std::move(it->doc);
+    if (it == files.end()) return {};
+    Parsed p = std::move(*it);
+    files.erase(it);
     std::uintmax_t size = 0;
     std::filesystem::file_time_type time;
-    const bool same = stamp(path, size, time) && size == it->size && time == it->time;
-    files.erase(it);
-    return same ? doc : nullptr;
+    // The prefabs tell for themselves whether they changed since.
+    if (!stamp(path, size, time) || size != p.size || time != p.time) p.doc = nullptr;
+    return p;
 }
 
-std::string dir_of(const std::string& path) {
-    return std::filesystem::path(path).parent_path().string();
+// The check of one file, with the prefabs the checks before it parsed.
+void check_file(Runtime& rt, const std::string& path, bool keep,
+                const std::shared_ptr<SceneReader::Parsed>& prefabs) {
+    Parsed p{path, 0, {}, nullptr, prefabs};
+    const bool stamped = stamp(path, p.size, p.time);
+    std::ifstream in(path, std::ios::binary);
+    // A file the reader would refuse unread (none, not a file, too large) goes to the reader.
+    if (!stamped || !std::filesystem::is_regular_file(path) || !in || p.size > (64u << 20)) {
+        rt.trial_build([&rt, &path] { SceneReader(game_registry(), rt).build_file(path); });
+        return;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto doc = std::make_shared<const SceneJson>(SceneReader::parse(text.str(), path));
+    rt.trial_build([&rt, &path, &doc, &prefabs] {
+        SceneReader reader(game_registry(), rt);
+        reader.use_parsed(prefabs);
+        reader.build_doc(*doc, path, dir_of(path), true);
+    });
+    take_parsed(path);
+    if (!keep) return;
+    p.doc = std::move(doc);
+    parsed().push_back(std::move(p));
 }
 
 }  // namespace
@@ -77,8 +104,9 @@ SceneBuilder SceneFiles::prefer_file(const std::string& scene, SceneBuilder code
         const std::string path = path_of(scene);
         auto refused = [&rt](const SceneError& e) { rt.log().error(e.what()); };
         SceneReader reader(game_registry(), rt);
-        if (auto doc = take_parsed(path)) {
-            reader.queue_doc(b, std::move(doc), path, dir_of(path), refused);
+        if (Parsed p = take_parsed(path); p.doc) {
+            reader.use_parsed(std::move(p.prefabs));
+            reader.queue_doc(b, std::move(p.doc), path, dir_of(path), refused);
         } else {
             reader.queue_file(b, path, refused);
         }
@@ -105,32 +133,17 @@ SceneJson SceneFiles::dump(Runtime& rt, const std::string& scene) {
 }
 
 void SceneFiles::check(Runtime& rt, const std::string& path, bool keep) {
-    Parsed p{path, 0, {}, nullptr};
-    const bool stamped = stamp(path, p.size, p.time);
-    std::ifstream in(path, std::ios::binary);
-    // A file the reader would refuse unread (none, not a file, too large) goes to the reader.
-    if (!stamped || !std::filesystem::is_regular_file(path) || !in || p.size > (64u << 20)) {
-        rt.trial_build([&rt, &path] { SceneReader(game_registry(), rt).build_file(path); });
-        return;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto doc = std::make_shared<const SceneJson>(SceneReader::parse(text.str(), path));
-    rt.trial_build([&rt, &path, &doc] {
-        SceneReader(game_registry(), rt).build_doc(*doc, path, dir_of(path));
-    });
-    take_parsed(path);
-    if (!keep) return;
-    p.doc = std::move(doc);
-    parsed().push_back(std::move(p));
+    check_file(rt, path, keep, SceneReader::new_parsed());
 }
 
 bool SceneFiles::check_all(Runtime& rt, std::string& why, const std::string& keep) {
+    // A prefab several scenes instance is parsed once for all of them.
+    const auto prefabs = SceneReader::new_parsed();
     for (int i = 0; i < rt.scenes().scene_count(); ++i) {
         const std::string& name = rt.scenes().name_of(i);
         if (!exists(name)) continue;
         try {
-            check(rt, path_of(name), name == keep);
+            check_file(rt, path_of(name), name == keep, prefabs);
         } catch (const SceneError& e) {
             why = e.what();
             return false;

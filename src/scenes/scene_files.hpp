@@ -20,9 +20,10 @@ class SceneFiles {
     static SceneBuilder prefer_file(const std::string& scene, SceneBuilder code);
     // The scene as its builder makes it, before any of its lifecycle runs. Throws SceneError.
     static SceneJson dump(Runtime& rt, const std::string& scene);
-    // Builds the file and throws it away; SceneError when it would be refused. With `keep`,
-    // the next load of the file builds from what the check read (while the file is unchanged)
-    // rather than reading it again.
+    // Reads the file as its load would, without making what only a load needs (a check of
+    // SceneReader's), and throws away what it made; SceneError when it would be refused. With
+    // `keep`, the next load of the file builds from what the check read (while the file is
+    // unchanged) rather than reading it again.
     static void check(Runtime& rt, const std::string& path, bool keep = false);
     // Tries the file of every scene of the build that has one; false with the first error.
     // The file of the scene `keep` names is kept for its load.

@@ -659,12 +659,15 @@ MeshPtr VehicleModel::brake(const Shape& s) {
     return cached(shape_meshes(3).cache, s, make_brake);
 }
 
-MeshPtr VehicleModel::named_mesh(std::string_view name) {
-    if (name == kTyre) return tyre();
-    if (name == kRim) return rim();
+namespace {
+// The one reading of a mesh's name, for both making the mesh and only telling it is one.
+std::function<MeshPtr()> mesh_maker(std::string_view name) {
+    if (name == kTyre) return [] { return VehicleModel::tyre(); };
+    if (name == kRim) return [] { return VehicleModel::rim(); };
     if (name.size() == kBoard.size() + 1 && name.starts_with(kBoard)) {
         const int i = name.back() - '0';
-        return i >= 0 && i < kRoofBoards ? roof_board(i) : nullptr;
+        if (i < 0 || i >= VehicleModel::kRoofBoards) return nullptr;
+        return [i] { return VehicleModel::roof_board(i); };
     }
     const auto slash = name.find('/');
     if (slash == std::string_view::npos) return nullptr;
@@ -672,9 +675,20 @@ MeshPtr VehicleModel::named_mesh(std::string_view name) {
     if (!s) return nullptr;
     for (int i = 0; i < kShapeParts; ++i) {
         ShapeMeshes& m = shape_meshes(i);
-        if (name.substr(slash + 1) == m.part) return cached(m.cache, *s, m.make);
+        if (name.substr(slash + 1) == m.part)
+            return [&m, s] { return cached(m.cache, *s, m.make); };
     }
     return nullptr;
+}
+}  // namespace
+
+MeshPtr VehicleModel::named_mesh(std::string_view name) {
+    const auto make = mesh_maker(name);
+    return make ? make() : nullptr;
+}
+
+bool VehicleModel::names_mesh(std::string_view name) {
+    return static_cast<bool>(mesh_maker(name));
 }
 
 std::string VehicleModel::mesh_name(const Mesh& mesh) {

@@ -79,6 +79,7 @@ class VehicleModel {
     // "body", "detail", "whole" or "brake"), "tyre", "rim", "roof_board0" to "roof_board3";
     // materials "detail" and "tyre". Null / empty for any other.
     static MeshPtr named_mesh(std::string_view name);
+    static bool names_mesh(std::string_view name);  // without making it
     static std::string mesh_name(const Mesh& m);
     static MaterialPtr named_material(std::string_view name);
     static std::string material_name(const Material& m);

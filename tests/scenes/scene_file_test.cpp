@@ -132,90 +132,105 @@ TEST(SceneFile, AFileBuildsInTheStepsItMarks) {
     EXPECT_TRUE(u.rt->staged_objects().empty());
 }
 
+// Broken files, each with its one line: the objects list of a file named t.json.
+struct BrokenCase {
+    const char* objects;
+    const char* message;
+};
+const BrokenCase kBroken[] = {
+    {R"([{"name": "A", "components": [{"type": "Sprocket"}]}])",
+     "t.json: A: unknown component 'Sprocket'"},
+    {R"([{"name": "A", "components": [{"type": "Camera", "dept": 2}]}])",
+     "t.json: A: Camera.dept: Camera has no field 'dept'"},
+    {R"([{"name": "A", "components": [{"type": "Camera", "depth": "far"}]}])",
+     "t.json: A: Camera.depth: expected a number, got string"},
+    {R"([{"name": "A", "components": [{"type": "Text", "font_size": 2.5}]}])",
+     "t.json: A: Text.font_size: expected a whole number"},
+    {R"([{"name": "A", "components": [{"type": "Text", "alignment": "Middle"}]}])",
+     "t.json: A: Text.alignment: unknown value 'Middle' (one of UpperLeft, UpperCenter, "
+     "UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, "
+     "LowerRight)"},
+    {R"([{"name": "A", "components": [{"type": "Loading", "loadingpanel": "A/Panel"}]}])",
+     "t.json: A: Loading.loadingpanel: no object 'A/Panel'"},
+    {R"([{"name": "A", "components": [{"type": "Splash", "slider": "A"}]}])",
+     "t.json: A: Splash.slider: object \"A\" has no component of the field's type"},
+    {R"([{"name": "B"}, {"name": "B"},
+         {"name": "A", "components": [{"type": "Loading", "loadingpanel": "B"}]}])",
+     "t.json: A: Loading.loadingpanel: 'B': 2 objects are named 'B' there: add an index, "
+     "as in 'B[0]'"},
+    {R"([{"name": "A", "parent": "Nowhere"}])",
+     "t.json: Nowhere/A: parent: no object 'Nowhere' (a parent comes before its children)"},
+    {R"([{"name": "A", "components": [{"type": "Button", "on_click":
+         [{"target": "A", "handler": "LoadScene"}]}]}])",
+     "t.json: A: Button.on_click: no component on 'A' has a handler 'LoadScene'"},
+    {R"([{"name": "A", "components": [{"type": "MeshRenderer", "materials": ["chrome"]}]}])",
+     "t.json: A: MeshRenderer.materials: item 0: no material 'chrome' in the file's "
+     "materials"},
+    {R"([{"name": "A", "components": [{"type": "Button", "on_click":
+         [{"target": "A", "handler": "Panel.show"}]}]}])",
+     "t.json: A: Button.on_click: handler 'Panel.show' shows or hides an object named "
+     "'Panel', not 'A'"},
+    {R"j([{"name": "A", "components": [{"type": "Button", "on_click":
+         [{"target": "A", "handler": "Splash.LoadScene(2)"}]}]}])j",
+     "t.json: A: Button.on_click: no component on 'A' has a handler 'Splash.LoadScene'"},
+    {R"([{"name": "A", "components": [{"type": "MeshRenderer", "materials": [null]}]}])",
+     "t.json: A: MeshRenderer.materials: item 0: not a material"},
+    {R"([{"name": "A", "components": [{"type": "Animator", "states": {"Open": null}}]}])",
+     "t.json: A: Animator.states: 'Open': expected a clip (an object with name and tracks)"},
+    {R"([{"build": "fountain"}])",
+     "t.json: (build fountain): build: no procedure named 'fountain'"},
+    {R"([{"build": "CityStreets", "args": {}}])",
+     "t.json: (build CityStreets): build: no procedure named 'CityStreets' takes arguments"},
+    {R"([{"build": "Taxi", "args": {"car": 1, "controls": "Canvas"}}])",
+     "t.json: (build Taxi): args: controls: no object 'Canvas'"},
+    {R"([{"build": "DropZone", "args": {"level": 11}}])",
+     "t.json: (build DropZone): args: level: a level from 1 to 10"},
+    {R"([{"build": "Taxi", "args": {"seats": 5}}])",
+     "t.json: (build Taxi): args: seats: unknown argument (car, female, male, controls)"},
+    {R"([{"name": "A", "layer": 40}])", "t.json: A: layer: a layer is 0 to 31"},
+    {R"([{"name": "A/B"}])", "t.json: A/B: name: a name has no '/', '[' or ']'"},
+    {R"([{"name": "A", "colour": "red"}])", "t.json: A: colour: unknown key 'colour'"},
+    {R"([{"name": "A", "components": [{"type": "HandlingBars", "follows": "A"}]}])",
+     "t.json: A: HandlingBars.follows: object \"A\" has neither a mainmenu nor a "
+     "VehicleSelection"},
+    {R"([{"name": "A", "components": [{"type": "CustomiserChoices", "choices":
+         [{"button": "A", "kind": "Paint", "index": 0, "name": "Red"}]}]}])",
+     "t.json: A: CustomiserChoices.choices: choice 0: the button has no Picture, Label, "
+     "Mark and Price"},
+    {R"([{"name": "A", "components": [{"type": "mainmenu", "links": "other.json"}]}])",
+     "t.json: A: mainmenu.links: expected \"links.json\" (the game's links file) or null"},
+    {R"([{"name": "A"}, {"step": 0}])",
+     "t.json: objects[1]: step: a step mark is {\"step\": weight}, weight above 0"},
+    {R"([{"name": "A", "components": [{"type": "Splash", "privacy_url": {"link": "terms"}}]}])",
+     "t.json: A: Splash.privacy_url: expected an address or {\"link\": \"privacy_policy\"}"},
+    {R"([{"name": "A", "components": [{"type": "MyCamera", "Rotation": {"YLimt": [2, 35]}}]}])",
+     "t.json: A: MyCamera.Rotation: no setting 'YLimt'"},
+    {R"([{"name": "A", "components": [{"type": "MyCamera", "RaysCaster": {"layer": "8"}}]}])",
+     "t.json: A: MyCamera.RaysCaster: layer: expected a whole number"},
+    {R"([{"name": "A", "components": [{"type": "MyCamera", "Rotation": [2, 35]}]}])",
+     "t.json: A: MyCamera.Rotation: expected an object of settings"},
+};
+// Files broken as a whole.
+const std::pair<const char*, const char*> kBrokenWhole[] = {
+    {R"({"version": 1, "objects": [)",
+     "t.json: not a JSON file: parse error at line 1, column 28: syntax error while parsing "
+     "value - unexpected end of input; expected '[', '{', "
+     "or a literal"},
+    {R"({"version": 2, "objects": []})", "t.json: version: this game reads version 1"},
+    {R"({"version": 1, "objects": {}})", "t.json: objects: expected a list of objects"},
+};
+
+std::string broken_text(const BrokenCase& c) {
+    return std::string(R"({"version": 1, "objects": )") + c.objects + "}";
+}
+
 // Each broken file is refused in one line naming the file, the object and the field, and
 // nothing of it stays in the scene being built.
 TEST(SceneFile, BrokenFilesAreRefusedWholeWithOneLine) {
-    struct Case {
-        const char* objects;
-        const char* message;
-    };
-    const Case cases[] = {
-        {R"([{"name": "A", "components": [{"type": "Sprocket"}]}])",
-         "t.json: A: unknown component 'Sprocket'"},
-        {R"([{"name": "A", "components": [{"type": "Camera", "dept": 2}]}])",
-         "t.json: A: Camera.dept: Camera has no field 'dept'"},
-        {R"([{"name": "A", "components": [{"type": "Camera", "depth": "far"}]}])",
-         "t.json: A: Camera.depth: expected a number, got string"},
-        {R"([{"name": "A", "components": [{"type": "Text", "font_size": 2.5}]}])",
-         "t.json: A: Text.font_size: expected a whole number"},
-        {R"([{"name": "A", "components": [{"type": "Text", "alignment": "Middle"}]}])",
-         "t.json: A: Text.alignment: unknown value 'Middle' (one of UpperLeft, UpperCenter, "
-         "UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, "
-         "LowerRight)"},
-        {R"([{"name": "A", "components": [{"type": "Loading", "loadingpanel": "A/Panel"}]}])",
-         "t.json: A: Loading.loadingpanel: no object 'A/Panel'"},
-        {R"([{"name": "A", "components": [{"type": "Splash", "slider": "A"}]}])",
-         "t.json: A: Splash.slider: object \"A\" has no component of the field's type"},
-        {R"([{"name": "B"}, {"name": "B"},
-             {"name": "A", "components": [{"type": "Loading", "loadingpanel": "B"}]}])",
-         "t.json: A: Loading.loadingpanel: 'B': 2 objects are named 'B' there: add an index, "
-         "as in 'B[0]'"},
-        {R"([{"name": "A", "parent": "Nowhere"}])",
-         "t.json: Nowhere/A: parent: no object 'Nowhere' (a parent comes before its children)"},
-        {R"([{"name": "A", "components": [{"type": "Button", "on_click":
-             [{"target": "A", "handler": "LoadScene"}]}]}])",
-         "t.json: A: Button.on_click: no component on 'A' has a handler 'LoadScene'"},
-        {R"([{"name": "A", "components": [{"type": "MeshRenderer", "materials": ["chrome"]}]}])",
-         "t.json: A: MeshRenderer.materials: item 0: no material 'chrome' in the file's "
-         "materials"},
-        {R"([{"name": "A", "components": [{"type": "Button", "on_click":
-             [{"target": "A", "handler": "Panel.show"}]}]}])",
-         "t.json: A: Button.on_click: handler 'Panel.show' shows or hides an object named "
-         "'Panel', not 'A'"},
-        {R"j([{"name": "A", "components": [{"type": "Button", "on_click":
-             [{"target": "A", "handler": "Splash.LoadScene(2)"}]}]}])j",
-         "t.json: A: Button.on_click: no component on 'A' has a handler 'Splash.LoadScene'"},
-        {R"([{"name": "A", "components": [{"type": "MeshRenderer", "materials": [null]}]}])",
-         "t.json: A: MeshRenderer.materials: item 0: not a material"},
-        {R"([{"name": "A", "components": [{"type": "Animator", "states": {"Open": null}}]}])",
-         "t.json: A: Animator.states: 'Open': expected a clip (an object with name and tracks)"},
-        {R"([{"build": "fountain"}])",
-         "t.json: (build fountain): build: no procedure named 'fountain'"},
-        {R"([{"build": "CityStreets", "args": {}}])",
-         "t.json: (build CityStreets): build: no procedure named 'CityStreets' takes arguments"},
-        {R"([{"build": "Taxi", "args": {"car": 1, "controls": "Canvas"}}])",
-         "t.json: (build Taxi): args: controls: no object 'Canvas'"},
-        {R"([{"build": "DropZone", "args": {"level": 11}}])",
-         "t.json: (build DropZone): args: level: a level from 1 to 10"},
-        {R"([{"build": "Taxi", "args": {"seats": 5}}])",
-         "t.json: (build Taxi): args: seats: unknown argument (car, female, male, controls)"},
-        {R"([{"name": "A", "layer": 40}])", "t.json: A: layer: a layer is 0 to 31"},
-        {R"([{"name": "A/B"}])", "t.json: A/B: name: a name has no '/', '[' or ']'"},
-        {R"([{"name": "A", "colour": "red"}])", "t.json: A: colour: unknown key 'colour'"},
-        {R"([{"name": "A", "components": [{"type": "HandlingBars", "follows": "A"}]}])",
-         "t.json: A: HandlingBars.follows: object \"A\" has neither a mainmenu nor a "
-         "VehicleSelection"},
-        {R"([{"name": "A", "components": [{"type": "CustomiserChoices", "choices":
-             [{"button": "A", "kind": "Paint", "index": 0, "name": "Red"}]}]}])",
-         "t.json: A: CustomiserChoices.choices: choice 0: the button has no Picture, Label, "
-         "Mark and Price"},
-        {R"([{"name": "A", "components": [{"type": "mainmenu", "links": "other.json"}]}])",
-         "t.json: A: mainmenu.links: expected \"links.json\" (the game's links file) or null"},
-        {R"([{"name": "A"}, {"step": 0}])",
-         "t.json: objects[1]: step: a step mark is {\"step\": weight}, weight above 0"},
-        {R"([{"name": "A", "components": [{"type": "Splash", "privacy_url": {"link": "terms"}}]}])",
-         "t.json: A: Splash.privacy_url: expected an address or {\"link\": \"privacy_policy\"}"},
-        {R"([{"name": "A", "components": [{"type": "MyCamera", "Rotation": {"YLimt": [2, 35]}}]}])",
-         "t.json: A: MyCamera.Rotation: no setting 'YLimt'"},
-        {R"([{"name": "A", "components": [{"type": "MyCamera", "RaysCaster": {"layer": "8"}}]}])",
-         "t.json: A: MyCamera.RaysCaster: layer: expected a whole number"},
-        {R"([{"name": "A", "components": [{"type": "MyCamera", "Rotation": [2, 35]}]}])",
-         "t.json: A: MyCamera.Rotation: expected an object of settings"},
-    };
     test::TestRuntime t;
-    for (const Case& c : cases) {
+    for (const BrokenCase& c : kBroken) {
         SCOPED_TRACE(c.objects);
-        const std::string text = std::string(R"({"version": 1, "objects": )") + c.objects + "}";
+        const std::string text = broken_text(c);
         t.rt->trial_build([&] {
             try {
                 SceneReader(game_registry(), *t.rt).build_text(text, "t.json");
@@ -227,15 +242,7 @@ TEST(SceneFile, BrokenFilesAreRefusedWholeWithOneLine) {
         });
     }
     // And the file as a whole.
-    const std::pair<const char*, const char*> whole[] = {
-        {R"({"version": 1, "objects": [)",
-         "t.json: not a JSON file: parse error at line 1, column 28: syntax error while parsing "
-         "value - unexpected end of input; expected '[', '{', "
-         "or a literal"},
-        {R"({"version": 2, "objects": []})", "t.json: version: this game reads version 1"},
-        {R"({"version": 1, "objects": {}})", "t.json: objects: expected a list of objects"},
-    };
-    for (const auto& [text, message] : whole) {
+    for (const auto& [text, message] : kBrokenWhole) {
         t.rt->trial_build([&, text = text, message = message] {
             try {
                 SceneReader(game_registry(), *t.rt).build_text(text, "t.json");
@@ -245,6 +252,88 @@ TEST(SceneFile, BrokenFilesAreRefusedWholeWithOneLine) {
             }
         });
     }
+}
+
+// What a load of the file at `path` refuses it with (empty: it builds).
+std::string load_refusal(const std::string& path) {
+    test::TestRuntime t;
+    std::string refused;
+    t.rt->scenes().register_scene("Broken", [&path, &refused](SceneBuild& b) {
+        SceneReader(game_registry(), b.runtime)
+            .queue_file(b, path, [&refused](const SceneError& e) { refused = e.what(); });
+    });
+    t.rt->scenes().load_async("Broken")->allow_scene_activation = false;
+    t.frames(3);
+    if (!refused.empty()) {
+        EXPECT_TRUE(t.rt->staged_objects().empty());
+    }
+    return refused;
+}
+
+// The start-up check makes less than a load (none of the game's meshes), yet refuses every
+// broken file with the very line its load refuses it with; a file that loads passes it.
+TEST(SceneFile, TheCheckAndTheLoadRefuseAFileInTheSameLine) {
+    const fs::path dir = fs::temp_directory_path() / ("fareline-same-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "prefabs");
+    std::ofstream(dir / "prefabs" / "bad.json")
+        << R"({"version": 1, "objects": [{"name": "P", "components": [{"type": "Sprocket"}]}]})";
+    std::ofstream(dir / "prefabs" / "lamp.json") << R"({"version": 1, "objects": [{"name": "Lamp",
+        "components": [{"type": "MeshRenderer", "mesh": "vehicle:Owl/body"}]}]})";
+    // Text, and its line with "t.json" for the file's path and "DIR/" for its folder.
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const BrokenCase& c : kBroken) files.emplace_back(broken_text(c), c.message);
+    for (const auto& [text, message] : kBrokenWhole) files.emplace_back(text, message);
+    const std::pair<const char*, const char*> more[] = {
+        // What the check does not make, named right and wrong.
+        {R"([{"name": "A", "components": [{"type": "MeshRenderer", "mesh": "vehicle:Owl/roof"}]}])",
+         "t.json: A: MeshRenderer.mesh: the game makes no mesh 'vehicle:Owl/roof'"},
+        {R"([{"name": "A", "components": [{"type": "MeshRenderer", "mesh": "vehicle:roof_board4"}]}])",
+         "t.json: A: MeshRenderer.mesh: the game makes no mesh 'vehicle:roof_board4'"},
+        {R"([{"name": "A", "components": [{"type": "MeshRenderer", "mesh": "vehicle:Owl/body"}]},
+             {"name": "B", "components": [{"type": "Loading", "loadingpanel": "A/C"}]}])",
+         "t.json: B: Loading.loadingpanel: no object 'A/C'"},
+        // Prefabs: none there, a broken one instanced twice (parsed once), overrides.
+        {R"([{"prefab": "prefabs/none.json"}])", "DIR/prefabs/none.json: no such file"},
+        {R"([{"prefab": "prefabs/bad.json"}, {"prefab": "prefabs/bad.json"}])",
+         "DIR/prefabs/bad.json: P: unknown component 'Sprocket'"},
+        {R"([{"prefab": "prefabs/lamp.json", "name": "L1"}, {"prefab": "prefabs/lamp.json",
+             "name": "L2", "overrides": {"": {"components": {"MeshRenderer": {"mesh": "vehicle:Nope/body"}}}}}])",
+         "t.json: L2: MeshRenderer.mesh: the game makes no mesh 'vehicle:Nope/body'"},
+        {R"([{"prefab": "prefabs/lamp.json", "name": "L1"}, {"prefab": "prefabs/lamp.json",
+             "name": "L2", "overrides": {"Bulb": {"active": false}}}])",
+         "t.json: L2: overrides: no object 'L2/Bulb'"},
+        // And files that read.
+        {R"([{"prefab": "prefabs/lamp.json", "name": "L1"}, {"prefab": "prefabs/lamp.json"},
+             {"name": "B", "components": [{"type": "Loading", "loadingpanel": "L1"}]}])",
+         ""},
+        {R"([{"name": "A", "components": [{"type": "MeshRenderer", "mesh": "vehicle:tyre"}]}])",
+         ""},
+    };
+    for (const auto& [objects, message] : more)
+        files.emplace_back(std::string(R"({"version": 1, "objects": )") + objects + "}", message);
+
+    const std::string path = (dir / "t.json").string();
+    auto in_dir = [&](std::string line) {
+        if (line.starts_with("t.json")) line.replace(0, 6, path);
+        if (line.starts_with("DIR/")) line.replace(0, 4, dir.string() + "/");
+        return line;
+    };
+    test::TestRuntime t;
+    for (const auto& [text, message] : files) {
+        SCOPED_TRACE(text);
+        std::ofstream(path) << text;
+        std::string checked;
+        try {
+            SceneFiles::check(*t.rt, path);
+        } catch (const SceneError& e) {
+            checked = e.what();
+        }
+        EXPECT_EQ(checked, in_dir(message));
+        EXPECT_EQ(load_refusal(path), checked);
+        EXPECT_TRUE(t.rt->staged_objects().empty());
+    }
+    fs::remove_all(dir);
 }
 
 // A press reaches what its handler names: an object shown or hidden, or one component's
