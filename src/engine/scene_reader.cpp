@@ -751,9 +751,97 @@ void Reading::build_objects(Open& d, std::size_t from, std::size_t to) {
 
 }  // namespace
 
+namespace {
+
+// The library's own reader, but an object's members are gathered first and the object made
+// once, in one allocation: its own way copies every key each time an object grows (a member's
+// key is const), which was about a third of reading a scene file. The same document: members
+// in file order, a key written twice keeps its first place and its last value.
+class DocumentBuilder {
+  public:
+    SceneJson root;
+
+    bool null() { return put(nullptr); }
+    bool boolean(bool v) { return put(v); }
+    bool number_integer(SceneJson::number_integer_t v) { return put(v); }
+    bool number_unsigned(SceneJson::number_unsigned_t v) { return put(v); }
+    bool number_float(SceneJson::number_float_t v, const SceneJson::string_t&) { return put(v); }
+    bool string(SceneJson::string_t& v) { return put(std::move(v)); }
+    bool binary(SceneJson::binary_t& v) { return put(SceneJson::binary(std::move(v))); }
+    bool start_object(std::size_t) { return open(true); }
+    bool key(SceneJson::string_t& k) {
+        open_[depth_ - 1].members.emplace_back(std::move(k), nullptr);
+        return true;
+    }
+    bool end_object() {
+        Open& o = open_[depth_ - 1];
+        SceneJson obj(SceneJson::value_t::object);
+        auto& members = obj.get_ref<SceneJson::object_t&>();
+        members.reserve(o.members.size());
+        for (auto& [k, v] : o.members) {
+            auto same = std::find_if(members.begin(), members.end(),
+                                     [&k](const auto& m) { return m.first == k; });
+            if (same != members.end()) {
+                same->second = std::move(v);
+            } else {
+                members.emplace_back(std::move(k), std::move(v));
+            }
+        }
+        o.members.clear();
+        --depth_;
+        return put(std::move(obj));
+    }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_array() {
+        Open& o = open_[depth_ - 1];
+        SceneJson arr(SceneJson::value_t::array);
+        auto& items = arr.get_ref<SceneJson::array_t&>();
+        items.reserve(o.items.size());
+        for (auto& v : o.items) items.push_back(std::move(v));
+        o.items.clear();
+        --depth_;
+        return put(std::move(arr));
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& e) {
+        throw e;
+    }
+
+  private:
+    // A container still open: its members or items so far (kept, cleared, for the next one
+    // at the same depth).
+    struct Open {
+        std::vector<std::pair<std::string, SceneJson>> members;
+        std::vector<SceneJson> items;
+        bool object = false;
+    };
+    bool open(bool object) {
+        if (depth_ == open_.size()) open_.emplace_back();
+        open_[depth_++].object = object;
+        return true;
+    }
+    template <class V>
+    bool put(V&& v) {
+        if (depth_ == 0) {
+            root = SceneJson(std::forward<V>(v));
+        } else if (Open& o = open_[depth_ - 1]; o.object) {
+            o.members.back().second = SceneJson(std::forward<V>(v));
+        } else {
+            o.items.emplace_back(std::forward<V>(v));
+        }
+        return true;
+    }
+    std::vector<Open> open_;
+    std::size_t depth_ = 0;
+};
+
+}  // namespace
+
 SceneJson SceneReader::parse(const std::string& text, const std::string& label) {
     try {
-        return SceneJson::parse(text);
+        DocumentBuilder b;
+        SceneJson::sax_parse(text, &b);
+        return std::move(b.root);
     } catch (const SceneJson::exception& e) {
         std::string what = e.what();
         // nlohmann prefixes its own codes; the position is what a designer needs.

@@ -254,6 +254,49 @@ TEST(SceneFile, BrokenFilesAreRefusedWholeWithOneLine) {
     }
 }
 
+// The reader's parse gives the library's own document, to the order of keys and the kind of
+// number, for the game's scene files and the awkward corners; and the same line when it fails.
+TEST(SceneFile, TheParseGivesTheLibrarysOwnDocument) {
+    std::vector<std::string> texts = {
+        R"({"b": 1, "a": [1, -0, 2.5, 18446744073709551615, -9223372036854775808, 1e300],
+            "a": {"x": null, "y": [], "z": {}}, "c": [[[]], [{}], "\u00e9\n"], "b": true})",
+        R"([])",
+        R"("text")",
+        R"(-0.0)",
+        R"({"": {"": {"": [false]}}})",
+    };
+    for (const auto& e :
+         fs::recursive_directory_iterator(fs::path(FARELINE_SOURCE_ASSETS) / "scenes"))
+        if (e.path().extension() == ".json") {
+            std::ifstream in(e.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            texts.push_back(text.str());
+        }
+    ASSERT_GT(texts.size(), 8u);
+    for (const std::string& text : texts) {
+        const SceneJson mine = SceneReader::parse(text, "t.json");
+        const SceneJson theirs = SceneJson::parse(text);
+        EXPECT_EQ(mine, theirs);
+        EXPECT_EQ(mine.dump(), theirs.dump());
+    }
+    for (const char* bad : {R"({"a": [1, 2})", R"({"a" 1})", "[1] x", "", "{\"a\": 1e999}"}) {
+        std::string theirs = "none";
+        try {
+            [[maybe_unused]] const SceneJson j = SceneJson::parse(bad);
+        } catch (const SceneJson::exception& e) {
+            theirs = e.what();
+            theirs = "t.json: not a JSON file: " + theirs.substr(theirs.find("] ") + 2);
+        }
+        try {
+            SceneReader::parse(bad, "t.json");
+            ADD_FAILURE() << bad;
+        } catch (const SceneError& e) {
+            EXPECT_EQ(std::string(e.what()), theirs);
+        }
+    }
+}
+
 // What a load of the file at `path` refuses it with (empty: it builds).
 std::string load_refusal(const std::string& path) {
     test::TestRuntime t;
