@@ -22,7 +22,7 @@ namespace {
     "    return u_fog_color + u_sun_glow * (0.3 * s * s);\n" \
     "}\n"
 
-const char* kLitVertex = R"(
+const char* kLitVertex = FL_HAZE R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -42,10 +42,15 @@ uniform mat4 u_view_projection;
 uniform mat4 u_light_matrix;
 uniform vec4 u_uv_transform;
 uniform int u_uv_mode;
+uniform vec3 u_camera;
+uniform vec3 u_light_dir;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_light_space;
+// The air's colour only changes with the direction, slowly: per corner, where the fog's
+// amount, which grows fast with distance, stays per pixel.
+out vec3 v_haze;
 flat out vec4 v_color;
 flat out float v_emission;
 void main() {
@@ -65,6 +70,7 @@ void main() {
     }
     v_uv = uv * u_uv_transform.xy + u_uv_transform.zw;
     v_light_space = u_light_matrix * world;
+    v_haze = haze(normalize(world.xyz - u_camera), -u_light_dir);
     // Vertex alpha above 1 carries flags: see the mesh data's vertex.
     bool own = a_color.a > 2.0;
     v_color = own ? vec4(a_color.rgb, 1.0) : i_color * vec4(a_color.rgb, min(a_color.a, 1.0));
@@ -73,11 +79,12 @@ void main() {
 }
 )";
 
-const char* kLitFragment = FL_HAZE R"(
+const char* kLitFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_light_space;
+in vec3 v_haze;
 flat in vec4 v_color;
 flat in float v_emission;
 uniform sampler2D u_texture;
@@ -128,8 +135,7 @@ void main() {
     float dist = distance(v_world, u_camera);
     float fd = dist * u_fog_density;
     float fog = 1.0 - exp(-fd * fd);
-    rgb = mix(rgb, haze((v_world - u_camera) / max(dist, 0.001), -u_light_dir),
-              fog * (1.0 - v_emission * 0.5));
+    rgb = mix(rgb, v_haze, fog * (1.0 - v_emission * 0.5));
     o_color = vec4(rgb, base.a);
 }
 )";

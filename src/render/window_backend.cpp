@@ -143,7 +143,10 @@ WindowBackend::Status WindowBackend::open(const WindowOptions& options, std::str
     }
     s.window.drawable_size(s.width, s.height);
     auto dialect = s.window.es() ? ShaderProgram::Dialect::Es : ShaderProgram::Dialect::Desktop;
-    if (!s.world.init(dialect, 2048, error) || !s.ui.init(dialect, error) ||
+    // The shadow map is fitted to what the camera sees within the shadows' reach, so 1024
+    // texels a side make texels of 5 to 10 cm: under the soft edge's width, for a quarter
+    // of the rasteriser's work on a 2048 map.
+    if (!s.world.init(dialect, 1024, error) || !s.ui.init(dialect, error) ||
         !s.ads.init(dialect, error, &s.ui.regular_text(), s.ui.bold_text())) {
         s.window.close();
         return Status::Failed;
