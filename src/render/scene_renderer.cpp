@@ -108,16 +108,16 @@ float shadow_factor(vec3 n) {
     // Bias in metres (a texel and more on slanted faces), turned into depth units.
     float slant = 1.0 - abs(dot(n, -u_light_dir));
     float d = p.z - (u_shadow.z * (1.0 + 2.5 * slant) + 0.02) * u_shadow.y;
-    // Four linear-filtered comparisons (the sampler blends four depth tests each) almost a
-    // texel off centre: a soft edge some three texels wide from four taps, where a plain
-    // kernel that wide needs sixteen.
-    float o = 0.9 * u_shadow.x;
-    float lit = texture(u_shadow_map, vec3(p.x - o, p.y - o, d)) +
-                texture(u_shadow_map, vec3(p.x + o, p.y - o, d)) +
-                texture(u_shadow_map, vec3(p.x - o, p.y + o, d)) +
-                texture(u_shadow_map, vec3(p.x + o, p.y + o, d));
+    // Three linear-filtered comparisons (the sampler blends four depth tests each) in a
+    // triangle some three quarters of a texel round the centre: a soft edge over two texels
+    // and more with no stair showing, where a plain kernel that wide needs nine taps. Each
+    // tap costs the software rasteriser about a twentieth of its frame.
+    float r = 0.75 * u_shadow.x;
+    float lit = texture(u_shadow_map, vec3(p.x, p.y + r, d)) +
+                texture(u_shadow_map, vec3(p.x - 0.866 * r, p.y - 0.5 * r, d)) +
+                texture(u_shadow_map, vec3(p.x + 0.866 * r, p.y - 0.5 * r, d));
     // Faded out toward the map's edges, so no line shows where the shadows stop.
-    return mix(1.0, lit * 0.25, smoothstep(0.0, 0.08, inside));
+    return mix(1.0, lit * (1.0 / 3.0), smoothstep(0.0, 0.08, inside));
 }
 
 void main() {
@@ -132,9 +132,9 @@ void main() {
     float near_ground = clamp(v_world.y * 0.45 + 0.55, 0.55, 1.0);
     vec3 lit = base.rgb * (ambient * near_ground + u_light_color * diffuse);
     vec3 rgb = mix(lit, base.rgb, v_emission);
-    float dist = distance(v_world, u_camera);
-    float fd = dist * u_fog_density;
-    float fog = 1.0 - exp(-fd * fd);
+    // Squared-exponential fog needs only the squared distance.
+    vec3 away = v_world - u_camera;
+    float fog = 1.0 - exp(-dot(away, away) * (u_fog_density * u_fog_density));
     rgb = mix(rgb, v_haze, fog * (1.0 - v_emission * 0.5));
     o_color = vec4(rgb, base.a);
 }
