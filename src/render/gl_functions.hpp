@@ -20,6 +20,10 @@ namespace fl::render {
     X(PFNGLDEPTHMASKPROC, DepthMask)                             \
     X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                     \
     X(PFNGLFINISHPROC, Finish)                                   \
+    X(PFNGLFLUSHPROC, Flush)                                     \
+    X(PFNGLFENCESYNCPROC, FenceSync)                             \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                   \
+    X(PFNGLDELETESYNCPROC, DeleteSync)                           \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                         \
     X(PFNGLREADPIXELSPROC, ReadPixels)                           \
     X(PFNGLREADBUFFERPROC, ReadBuffer)                           \

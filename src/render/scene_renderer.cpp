@@ -592,6 +592,7 @@ void SceneRenderer::draw_runs(const std::vector<Item>& items,
             gl.VertexAttribDivisor(kFirstInstanceAttribute + a, 1);
         }
         first.mesh->draw_instanced(static_cast<int>(e - k));
+        binning_.drew(first.mesh->index_count() / 3 * static_cast<long>(e - k));
         ++draw_calls_;
         k = e;
     }

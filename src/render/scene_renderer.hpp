@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/math.hpp"
+#include "render/binning_budget.hpp"
 #include "render/gpu_mesh.hpp"
 #include "render/shader_program.hpp"
 #include "render/texture.hpp"
@@ -71,6 +72,7 @@ class SceneRenderer {
     void render(const View& view, const Lighting& lighting, const std::vector<Item>& items);
 
     int draw_calls() const { return draw_calls_; }
+    BinningBudget& binning() { return binning_; }
     /// The sky's cloud layer: a square tileable RGBA picture, coverage in alpha.
     void set_clouds(const std::uint8_t* rgba, int size);
     bool has_clouds() const { return clouds_.id() != 0; }
@@ -119,6 +121,7 @@ class SceneRenderer {
     std::vector<Run> runs_;
     std::vector<Instance> instances_;
     std::vector<float> depth_keys_;
+    BinningBudget binning_;
 };
 
 }  // namespace fl::render

@@ -151,6 +151,14 @@ WindowBackend::Status WindowBackend::open(const WindowOptions& options, std::str
         s.window.close();
         return Status::Failed;
     }
+    // Mesa's software rasterisers keep every triangle of a frame sorted into tiles until they
+    // reuse the batch: a street of the first level held 31 MB so. Batches of 16000 triangles
+    // hold some 14 MB at no cost in frame time; smaller ones save more but make the game
+    // wait on the rasteriser threads several times a frame, which costs on a busy machine.
+    const std::string& renderer = s.window.renderer_name();
+    if (renderer.find("llvmpipe") != std::string::npos ||
+        renderer.find("softpipe") != std::string::npos)
+        s.world.scene().binning().set(16000, 2);
     bool sound = false;
     if (!options.mute) {
         std::string why = "no sound device found";

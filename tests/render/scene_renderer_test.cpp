@@ -168,6 +168,52 @@ TEST_F(SceneRendererTest, CopiesOfAMeshDrawTogetherInTheirOwnColours) {
     }
 }
 
+// A frame handed to the rasteriser draw by draw, each batch waited for two batches on, is
+// the same picture as the frame in one go: shadows, opaque parts and the see-through pane.
+TEST_F(SceneRendererTest, AFrameInSmallBatchesLooksTheSame) {
+    SceneRenderer scene;
+    std::string error;
+    ASSERT_TRUE(scene.init(ShaderProgram::Dialect::Desktop, 512, error)) << error;
+    GpuMesh plane(MeshData::plane());
+    GpuMesh box(MeshData::box());
+    GpuMesh cylinder(MeshData::cylinder());
+    GpuMesh capsule(MeshData::capsule());
+    std::vector<SceneRenderer::Item> items;
+    auto add = [&](const GpuMesh& mesh, Mat4 model, float r, float g, float b, float a) {
+        SceneRenderer::Item it;
+        it.mesh = &mesh;
+        it.model = model;
+        it.color[0] = r, it.color[1] = g, it.color[2] = b, it.color[3] = a;
+        items.push_back(it);
+    };
+    add(plane, Mat4::scale({8, 1, 8}), 0.8f, 0.8f, 0.8f, 1);
+    for (int i = 0; i < 6; ++i) {
+        const float x = float(i - 3) * 1.6f;
+        add(i % 3 == 0   ? box
+            : i % 3 == 1 ? cylinder
+                         : capsule,
+            Mat4::translation({x, 0.8f, 0}), i % 2 == 0 ? 0.9f : 0.1f, 0.3f,
+            i % 2 == 0 ? 0.1f : 0.9f, 1);
+    }
+    add(box, Mat4::translation({0, 1.5f, 3}) * Mat4::scale({3, 1, 0.1f}), 0.2f, 0.9f, 0.2f, 0.5f);
+
+    SceneRenderer::View view;
+    view.position = {0, 4, 9};
+    view.view = Mat4::look_at(view.position, {0, 0.5f, 0}, {0, 1, 0});
+    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 100);
+    view.viewport[2] = width;
+    view.viewport[3] = height;
+    SceneRenderer::Lighting light;
+    light.direction = {0.6f, -1.0f, 0.2f};
+    scene.render(view, light, items);
+    const Screenshot whole = grab();
+    scene.binning().set(1);
+    scene.render(view, light, items);
+    const Screenshot batched = grab();
+    keep(batched, "scene_batched");
+    EXPECT_TRUE(whole.rgba == batched.rgba);
+}
+
 // One mesh, one blue material, four quads lit only from the sky: the plain quad takes the
 // material's blue, a quad of its own colour stays red, and a glowing one shines at its full
 // colour whatever the light.
