@@ -8,6 +8,7 @@ namespace fl::render {
 
 #define FL_GL_FUNCTIONS(X)                                       \
     X(PFNGLGETSTRINGPROC, GetString)                             \
+    X(PFNGLGETSTRINGIPROC, GetStringi)                           \
     X(PFNGLGETINTEGERVPROC, GetIntegerv)                         \
     X(PFNGLVIEWPORTPROC, Viewport)                               \
     X(PFNGLSCISSORPROC, Scissor)                                 \
@@ -80,6 +81,8 @@ struct GlFunctions {
 #define FL_GL_MEMBER(type, name) type name = nullptr;
     FL_GL_FUNCTIONS(FL_GL_MEMBER)
 #undef FL_GL_MEMBER
+    // Only in GL 4.1 and GLES; null where the context lacks it.
+    PFNGLRELEASESHADERCOMPILERPROC ReleaseShaderCompiler = nullptr;
 
     using Resolver = void* (*)(const char* name);
 

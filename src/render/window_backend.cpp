@@ -151,6 +151,10 @@ WindowBackend::Status WindowBackend::open(const WindowOptions& options, std::str
         s.window.close();
         return Status::Failed;
     }
+    // Every shader is built by now. The compiler keeps its library of built-in functions
+    // (6.6 MB in Mesa) until told to let it go, and what is freed here is what the first
+    // frames' allocations reuse. A later build would make it again.
+    if (gl.ReleaseShaderCompiler != nullptr) gl.ReleaseShaderCompiler();
     // Mesa's software rasterisers keep every triangle of a frame sorted into tiles until they
     // reuse the batch: a street of the first level held 31 MB so. Batches of 16000 triangles
     // hold some 14 MB at no cost in frame time; smaller ones save more but make the game
