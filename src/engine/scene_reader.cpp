@@ -778,13 +778,14 @@ class DocumentBuilder {
         SceneJson obj(SceneJson::value_t::object);
         auto& members = obj.get_ref<SceneJson::object_t&>();
         members.reserve(o.members.size());
-        for (auto& [k, v] : o.members) {
+        for (auto& member : o.members) {
+            const std::string& k = member.first;
             auto same = std::find_if(members.begin(), members.end(),
                                      [&k](const auto& m) { return m.first == k; });
             if (same != members.end()) {
-                same->second = std::move(v);
+                same->second = std::move(member.second);
             } else {
-                members.emplace_back(std::move(k), std::move(v));
+                members.emplace_back(std::move(member.first), std::move(member.second));
             }
         }
         o.members.clear();
