@@ -28,8 +28,8 @@ AudioBridge::Made AudioBridge::make(int sample_rate, const std::atomic<bool>* ca
     m.clips["horn"] = share(synth.horn());
     m.clips["screech"] = share(synth.screech());
     m.clips["crash"] = share(synth.crash());
-    m.music["music"] = share(synth.music());
-    m.music["terminal"] = share(synth.terminal());
+    m.music["music"] = AudioMixer::song(synth.music());
+    m.music["terminal"] = AudioMixer::song(synth.terminal());
     return m;
 }
 

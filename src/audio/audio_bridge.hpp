@@ -55,8 +55,10 @@ class AudioBridge {
     };
 
     using Clips = std::map<std::string, AudioMixer::Clip>;
+    using Songs = std::map<std::string, AudioMixer::Song>;
     struct Made {
-        Clips clips, music;
+        Clips clips;
+        Songs music;
     };
     static Made make(int sample_rate, const std::atomic<bool>* cancel);
     void take_sounds(Made m);
@@ -64,7 +66,7 @@ class AudioBridge {
     AudioMixer& mixer_;
     // Every known name is in these from the start; a clip is null until it is made.
     Clips clips_;
-    Clips music_;
+    Songs music_;
     bool ready_ = false;
     std::atomic<bool> cancel_{false};
     std::future<Made> pending_;

@@ -40,7 +40,15 @@ void AudioMixer::set_pitch(int voice, float pitch) {
     }
 }
 
-void AudioMixer::set_music(Clip stereo) {
+AudioMixer::Song AudioMixer::song(const std::vector<float>& stereo) {
+    std::vector<std::int16_t> out(stereo.size());
+    for (std::size_t i = 0; i < stereo.size(); ++i)
+        out[i] =
+            static_cast<std::int16_t>(std::lround(std::clamp(stereo[i], -1.0f, 1.0f) * 32767.0f));
+    return std::make_shared<const std::vector<std::int16_t>>(std::move(out));
+}
+
+void AudioMixer::set_music(Song stereo) {
     std::lock_guard lock(mutex_);
     if (stereo == music_) return;
     music_ = std::move(stereo);
@@ -73,9 +81,10 @@ void AudioMixer::mix(float* out, int frames) {
     std::fill(out, out + n * 2, 0.0f);
     if (music_ && music_->size() >= 2 && music_volume_ > 0.0f) {
         std::size_t len = music_->size() / 2;
+        const float gain = music_volume_ / 32767.0f;
         for (std::size_t i = 0; i < n; ++i) {
-            out[i * 2] += (*music_)[music_pos_ * 2] * music_volume_;
-            out[i * 2 + 1] += (*music_)[music_pos_ * 2 + 1] * music_volume_;
+            out[i * 2] += static_cast<float>((*music_)[music_pos_ * 2]) * gain;
+            out[i * 2 + 1] += static_cast<float>((*music_)[music_pos_ * 2 + 1]) * gain;
             if (++music_pos_ >= len) music_pos_ = 0;
         }
     } else if (music_) {

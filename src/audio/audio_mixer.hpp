@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -11,6 +12,11 @@ namespace fl::audio {
 class AudioMixer {
   public:
     using Clip = std::shared_ptr<const std::vector<float>>;
+    /// Interleaved stereo in 16 bits: a song is tens of seconds, half the memory of floats
+    /// and nothing an ear can tell apart.
+    using Song = std::shared_ptr<const std::vector<std::int16_t>>;
+    /// A song from interleaved stereo floats in [-1, 1] (clamped).
+    static Song song(const std::vector<float>& stereo);
 
     explicit AudioMixer(int sample_rate = 44100) : rate_(sample_rate) {}
 
@@ -21,8 +27,8 @@ class AudioMixer {
     void set_volume(int voice, float volume);
     void set_pitch(int voice, float pitch);
 
-    /// Interleaved stereo loop; null stops the music.
-    void set_music(Clip stereo);
+    /// The looping song; null stops the music.
+    void set_music(Song stereo);
     void set_music_volume(float volume);
     void set_master_volume(float volume);
     float music_volume() const;
@@ -45,7 +51,7 @@ class AudioMixer {
     int rate_;
     int next_id_ = 1;
     std::vector<Voice> voices_;
-    Clip music_;
+    Song music_;
     std::size_t music_pos_ = 0;
     float music_volume_ = 1.0f;
     float master_ = 1.0f;

@@ -106,14 +106,14 @@ TEST(AudioMixerTest, MutedMusicKeepsItsPlace) {
         ramp.push_back(static_cast<float>(i) / 100);
         ramp.push_back(static_cast<float>(i) / 100);
     }
-    m.set_music(std::make_shared<const std::vector<float>>(ramp));
+    m.set_music(AudioMixer::song(ramp));
     m.set_music_volume(0);
     EXPECT_EQ(peak(mix(m, 30)), 0.0f);
     m.set_music_volume(1);
     auto out = mix(m, 1);
-    EXPECT_NEAR(out[0], 0.30f, 1e-5f);
+    EXPECT_NEAR(out[0], 0.30f, 1e-4f) << "16 bits are close enough";
     mix(m, 69);
-    EXPECT_NEAR(mix(m, 1)[0], 0.0f, 1e-5f) << "wraps to the start";
+    EXPECT_NEAR(mix(m, 1)[0], 0.0f, 1e-4f) << "wraps to the start";
 }
 
 class AudioBridgeTest : public ::testing::Test {
