@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -836,10 +837,282 @@ class DocumentBuilder {
     std::size_t depth_ = 0;
 };
 
+// A reader of well-formed JSON that costs a few instructions a character where the
+// library's costs tens (it keeps every character of a token for its messages). It reads what
+// the library reads to the same values and hands them to the same builder; anything else (an
+// error, a byte-order mark, a number it would round otherwise, a deep nest) it leaves to the
+// library, whose line the designer then gets.
+class QuickReader {
+  public:
+    QuickReader(const std::string& text, DocumentBuilder& b)
+        : p_(text.data()), end_(text.data() + text.size()), b_(b) {}
+    bool read() {
+        if (!value()) return false;
+        space();
+        return p_ == end_;
+    }
+
+  private:
+    static constexpr int kMaxDepth = 256;
+    void space() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+    bool literal(const char* word, std::size_t n) {
+        if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
+        p_ += n;
+        return true;
+    }
+    bool value() {
+        space();
+        if (p_ == end_) return false;
+        switch (*p_) {
+            case '{':
+                return object();
+            case '[':
+                return array();
+            case '"': {
+                std::string text;
+                return string(text) && b_.string(text);
+            }
+            case 't':
+                return literal("true", 4) && b_.boolean(true);
+            case 'f':
+                return literal("false", 5) && b_.boolean(false);
+            case 'n':
+                return literal("null", 4) && b_.null();
+            default:
+                return number();
+        }
+    }
+    bool object() {
+        if (++depth_ > kMaxDepth) return false;
+        ++p_;
+        b_.start_object(0);
+        space();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+        } else {
+            while (true) {
+                space();
+                std::string key;
+                if (p_ == end_ || *p_ != '"' || !string(key)) return false;
+                b_.key(key);
+                space();
+                if (p_ == end_ || *p_ != ':') return false;
+                ++p_;
+                if (!value()) return false;
+                space();
+                if (p_ == end_) return false;
+                if (*p_ == '}') {
+                    ++p_;
+                    break;
+                }
+                if (*p_++ != ',') return false;
+            }
+        }
+        --depth_;
+        return b_.end_object();
+    }
+    bool array() {
+        if (++depth_ > kMaxDepth) return false;
+        ++p_;
+        b_.start_array(0);
+        space();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+        } else {
+            while (true) {
+                if (!value()) return false;
+                space();
+                if (p_ == end_) return false;
+                if (*p_ == ']') {
+                    ++p_;
+                    break;
+                }
+                if (*p_++ != ',') return false;
+            }
+        }
+        --depth_;
+        return b_.end_array();
+    }
+    bool hex4(unsigned& cp) {
+        if (end_ - p_ < 4) return false;
+        cp = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *p_++;
+            cp <<= 4;
+            if (c >= '0' && c <= '9') {
+                cp |= static_cast<unsigned>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                cp |= static_cast<unsigned>(c - 'a' + 10);
+            } else if (c >= 'A' && c <= 'F') {
+                cp |= static_cast<unsigned>(c - 'A' + 10);
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Continuation bytes of a character, each in [lo, hi] for the first, 80..BF after.
+    bool follow(int n, unsigned char lo, unsigned char hi) {
+        if (end_ - p_ < n) return false;
+        for (int i = 0; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(p_[i]);
+            if (i == 0 ? (c < lo || c > hi) : (c < 0x80 || c > 0xBF)) return false;
+        }
+        p_ += n;
+        return true;
+    }
+    bool string(std::string& out) {
+        ++p_;
+        while (true) {
+            const char* run = p_;
+            while (p_ != end_ && static_cast<unsigned char>(*p_) >= 0x20 &&
+                   static_cast<unsigned char>(*p_) < 0x80 && *p_ != '"' && *p_ != '\\')
+                ++p_;
+            out.append(run, p_);
+            if (p_ == end_) return false;
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c == '\\') {
+                if (++p_ == end_) return false;
+                const char e = *p_++;
+                switch (e) {
+                    case '"':
+                        out += '"';
+                        break;
+                    case '\\':
+                        out += '\\';
+                        break;
+                    case '/':
+                        out += '/';
+                        break;
+                    case 'b':
+                        out += '\b';
+                        break;
+                    case 'f':
+                        out += '\f';
+                        break;
+                    case 'n':
+                        out += '\n';
+                        break;
+                    case 'r':
+                        out += '\r';
+                        break;
+                    case 't':
+                        out += '\t';
+                        break;
+                    case 'u': {
+                        unsigned cp = 0;
+                        if (!hex4(cp)) return false;
+                        if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
+                        if (cp >= 0xD800 && cp <= 0xDBFF) {
+                            unsigned low = 0;
+                            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+                            p_ += 2;
+                            if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                        }
+                        if (cp < 0x80) {
+                            out += static_cast<char>(cp);
+                        } else if (cp < 0x800) {
+                            out += static_cast<char>(0xC0 | (cp >> 6));
+                            out += static_cast<char>(0x80 | (cp & 0x3F));
+                        } else if (cp < 0x10000) {
+                            out += static_cast<char>(0xE0 | (cp >> 12));
+                            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                            out += static_cast<char>(0x80 | (cp & 0x3F));
+                        } else {
+                            out += static_cast<char>(0xF0 | (cp >> 18));
+                            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                            out += static_cast<char>(0x80 | (cp & 0x3F));
+                        }
+                        break;
+                    }
+                    default:
+                        return false;
+                }
+                continue;
+            }
+            // A character of several bytes, as the library takes them (RFC 3629).
+            const char* start = p_++;
+            bool ok = false;
+            if (c >= 0xC2 && c <= 0xDF) {
+                ok = follow(1, 0x80, 0xBF);
+            } else if (c == 0xE0) {
+                ok = follow(2, 0xA0, 0xBF);
+            } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+                ok = follow(2, 0x80, 0xBF);
+            } else if (c == 0xED) {
+                ok = follow(2, 0x80, 0x9F);
+            } else if (c == 0xF0) {
+                ok = follow(3, 0x90, 0xBF);
+            } else if (c >= 0xF1 && c <= 0xF3) {
+                ok = follow(3, 0x80, 0xBF);
+            } else if (c == 0xF4) {
+                ok = follow(3, 0x80, 0x8F);
+            }
+            if (!ok) return false;
+            out.append(start, p_);
+        }
+    }
+    static bool digit(char c) { return c >= '0' && c <= '9'; }
+    bool number() {
+        const char* start = p_;
+        if (p_ != end_ && *p_ == '-') ++p_;
+        if (p_ == end_ || !digit(*p_)) return false;
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            while (p_ != end_ && digit(*p_)) ++p_;
+        }
+        bool whole = true;
+        if (p_ != end_ && *p_ == '.') {
+            whole = false;
+            if (++p_ == end_ || !digit(*p_)) return false;
+            while (p_ != end_ && digit(*p_)) ++p_;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            whole = false;
+            if (++p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ == end_ || !digit(*p_)) return false;
+            while (p_ != end_ && digit(*p_)) ++p_;
+        }
+        // The library's kinds: a whole number without a sign is unsigned, with one signed,
+        // either as a float once it does not fit.
+        if (whole) {
+            if (*start == '-') {
+                std::int64_t v = 0;
+                auto r = std::from_chars(start, p_, v);
+                if (r.ec == std::errc() && r.ptr == p_) return b_.number_integer(v);
+            } else {
+                std::uint64_t v = 0;
+                auto r = std::from_chars(start, p_, v);
+                if (r.ec == std::errc() && r.ptr == p_) return b_.number_unsigned(v);
+            }
+        }
+        double d = 0;
+        auto r = std::from_chars(start, p_, d);
+        if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(d)) return false;
+        return b_.number_float(d, {});
+    }
+
+    const char* p_;
+    const char* end_;
+    DocumentBuilder& b_;
+    int depth_ = 0;
+};
+
 }  // namespace
 
 SceneJson SceneReader::parse(const std::string& text, const std::string& label) {
     try {
+        if (DocumentBuilder quick; QuickReader(text, quick).read()) return std::move(quick.root);
         DocumentBuilder b;
         SceneJson::sax_parse(text, &b);
         return std::move(b.root);
