@@ -39,7 +39,7 @@ layout(location = 11) in vec4 i_scale_tile;
 layout(location = 12) in vec4 i_extra;
 layout(location = 13) in vec4 a_color;
 uniform mat4 u_view_projection;
-uniform mat4 u_light_matrix;
+uniform mat4 u_light_texture;  // world to the shadow map's texture coordinates and depth
 uniform vec4 u_uv_transform;
 uniform int u_uv_mode;
 uniform vec3 u_camera;
@@ -47,7 +47,7 @@ uniform vec3 u_light_dir;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
-out vec4 v_light_space;
+out vec3 v_light_space;
 // The air's colour only changes with the direction, slowly: per corner, where the fog's
 // amount, which grows fast with distance, stays per pixel.
 out vec3 v_haze;
@@ -69,7 +69,8 @@ void main() {
         uv = vec2(a_position.x + 0.5, a_position.z * object_scale.z / max(object_scale.x, 0.001));
     }
     v_uv = uv * u_uv_transform.xy + u_uv_transform.zw;
-    v_light_space = u_light_matrix * world;
+    // The light's projection is orthographic: no divide.
+    v_light_space = (u_light_texture * world).xyz;
     v_haze = haze(normalize(world.xyz - u_camera), -u_light_dir);
     // Vertex alpha above 1 carries flags: see the mesh data's vertex.
     bool own = a_color.a > 2.0;
@@ -83,7 +84,7 @@ const char* kLitFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
-in vec4 v_light_space;
+in vec3 v_light_space;
 in vec3 v_haze;
 flat in vec4 v_color;
 flat in float v_emission;
@@ -99,14 +100,15 @@ uniform int u_shadows;
 uniform vec3 u_shadow;  // 1 / map size, depth units per metre, metres per texel
 layout(location = 0) out vec4 o_color;
 
-float shadow_factor(vec3 n) {
+// `facing`: the cosine of the light on the surface, above 0.
+float shadow_factor(float facing) {
     if (u_shadows == 0) return 1.0;
-    vec3 p = v_light_space.xyz / v_light_space.w * 0.5 + 0.5;
+    vec3 p = v_light_space;
     vec2 edges = min(p.xy, 1.0 - p.xy);
     float inside = min(edges.x, edges.y);
     if (inside <= 0.0 || p.z >= 1.0) return 1.0;
     // Bias in metres (a texel and more on slanted faces), turned into depth units.
-    float slant = 1.0 - abs(dot(n, -u_light_dir));
+    float slant = 1.0 - facing;
     float d = p.z - (u_shadow.z * (1.0 + 2.5 * slant) + 0.02) * u_shadow.y;
     // Three linear-filtered comparisons (the sampler blends four depth tests each) in a
     // triangle some three quarters of a texel round the centre: a soft edge over two texels
@@ -123,17 +125,17 @@ float shadow_factor(vec3 n) {
 void main() {
     vec4 base = texture(u_texture, v_uv) * v_color;
     vec3 n = normalize(v_normal);
+    vec3 away = v_world - u_camera;
     // Two-sided: light the side that faces the viewer, whatever the winding of the mesh.
-    if (dot(n, u_camera - v_world) < 0.0) n = -n;
+    if (dot(n, away) > 0.0) n = -n;
     float diffuse = max(dot(n, -u_light_dir), 0.0);
-    if (diffuse > 0.0) diffuse *= shadow_factor(n);
+    if (diffuse > 0.0) diffuse *= shadow_factor(diffuse);
     vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
     // Cheap contact darkening: surfaces close to the street get less sky.
     float near_ground = clamp(v_world.y * 0.45 + 0.55, 0.55, 1.0);
     vec3 lit = base.rgb * (ambient * near_ground + u_light_color * diffuse);
     vec3 rgb = mix(lit, base.rgb, v_emission);
     // Squared-exponential fog needs only the squared distance.
-    vec3 away = v_world - u_camera;
     float fog = 1.0 - exp(-dot(away, away) * (u_fog_density * u_fog_density));
     rgb = mix(rgb, v_haze, fog * (1.0 - v_emission * 0.5));
     o_color = vec4(rgb, base.a);
@@ -458,7 +460,9 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
 
     lit_.use();
     lit_.set("u_view_projection", view_projection);
-    lit_.set("u_light_matrix", light_matrix_);
+    // Clip space to texture coordinates and depth, [-1, 1] to [0, 1].
+    lit_.set("u_light_texture", Mat4::translation({0.5f, 0.5f, 0.5f}) *
+                                    Mat4::scale({0.5f, 0.5f, 0.5f}) * light_matrix_);
     lit_.set("u_light_dir", lighting.direction.normalized());
     lit_.set("u_light_color", lighting.color * lighting.intensity);
     lit_.set("u_sky", lighting.sky);
