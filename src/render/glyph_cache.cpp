@@ -10,30 +10,20 @@ constexpr int kPadding = 1;
 constexpr int kMaxSize = 256;
 }  // namespace
 
-GlyphCache::GlyphCache(const Font& font, int atlas_size)
-    : font_(font),
-      size_(atlas_size),
-      pixels_(static_cast<std::size_t>(atlas_size * atlas_size)),
-      dirty_end_(atlas_size) {
-    // A white texel at the origin lets untextured quads share the atlas.
-    pixels_[0] = 255;
-    pixels_[1] = 255;
-    pixels_[static_cast<std::size_t>(size_)] = 255;
-    pixels_[static_cast<std::size_t>(size_) + 1] = 255;
-    shelf_x_ = 2 + kPadding;
-    shelf_h_ = 2;
+GlyphCache::GlyphCache(const Font& font, int atlas_size) : font_(font), size_(atlas_size) {
+    reset();
+    resets_ = 0;
 }
 
 void GlyphCache::reset() {
-    std::fill(pixels_.begin() + 2, pixels_.end(), std::uint8_t{0});
-    pixels_[static_cast<std::size_t>(size_)] = 255;
-    pixels_[static_cast<std::size_t>(size_) + 1] = 255;
     glyphs_.clear();
+    uploads_.clear();
+    clear_ = true;
+    // A white texel at the origin lets untextured quads share the atlas.
+    uploads_.push_back({0, 0, 2, 2, std::vector<std::uint8_t>(4, 255)});
     shelf_x_ = 2 + kPadding;
     shelf_y_ = 0;
     shelf_h_ = 2;
-    dirty_begin_ = 0;
-    dirty_end_ = size_;
     overflowed_ = false;
     ++resets_;
 }
@@ -76,9 +66,7 @@ const GlyphCache::Glyph& GlyphCache::glyph(std::uint32_t codepoint, float size) 
         }
     }
     if (w > 0 && h > 0) {
-        for (int row = 0; row < h; ++row) {
-            std::copy_n(bitmap.begin() + row * w, w, pixels_.begin() + (y + row) * size_ + x);
-        }
+        uploads_.push_back({x, y, w, h, std::move(bitmap)});
         float inv = 1.0f / static_cast<float>(size_);
         g.u0 = static_cast<float>(x) * inv;
         g.v0 = static_cast<float>(y) * inv;
@@ -86,8 +74,6 @@ const GlyphCache::Glyph& GlyphCache::glyph(std::uint32_t codepoint, float size) 
         g.v1 = static_cast<float>(y + h) * inv;
         g.width = w;
         g.height = h;
-        dirty_begin_ = std::min(dirty_begin_, y);
-        dirty_end_ = std::max(dirty_end_, y + h);
     }
     return glyphs_.emplace(key, g).first->second;
 }

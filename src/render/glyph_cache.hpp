@@ -9,7 +9,8 @@
 namespace fl::render {
 
 /// Glyph images rasterised on demand, at whole pixel sizes, packed into one 8-bit atlas in
-/// shelves. The atlas is CPU memory; the renderer uploads it when `dirty()`.
+/// shelves. Only the texture holds the atlas (a megabyte, so no copy here): this hands out
+/// what it lacks, the new images and their places.
 class GlyphCache {
   public:
     struct Glyph {
@@ -27,15 +28,20 @@ class GlyphCache {
     /// looked up during one frame never move.
     void begin_frame();
 
+    /// An image to copy into the atlas, its top-left corner at x, y.
+    struct Upload {
+        int x = 0, y = 0, width = 0, height = 0;
+        std::vector<std::uint8_t> pixels;
+    };
+
     int atlas_size() const { return size_; }
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-    bool dirty() const { return dirty_begin_ < dirty_end_; }
-    /// Rows changed since the last clear_dirty(): [begin, end).
-    int dirty_begin() const { return dirty_begin_; }
-    int dirty_end() const { return dirty_end_; }
-    void clear_dirty() {
-        dirty_begin_ = size_;
-        dirty_end_ = 0;
+    /// What the texture lacks since uploaded(): all blank first when needs_clear(), then
+    /// these images (the white texel for plain quads among them after a clear).
+    bool needs_clear() const { return clear_; }
+    const std::vector<Upload>& uploads() const { return uploads_; }
+    void uploaded() {
+        clear_ = false;
+        uploads_.clear();
     }
     std::size_t glyph_count() const { return glyphs_.size(); }
     /// How many times the atlas was started over.
@@ -47,10 +53,10 @@ class GlyphCache {
 
     const Font& font_;
     int size_;
-    std::vector<std::uint8_t> pixels_;
     std::unordered_map<std::uint64_t, Glyph> glyphs_;
+    std::vector<Upload> uploads_;
+    bool clear_ = true;
     int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
-    int dirty_begin_ = 0, dirty_end_ = 0;
     bool overflowed_ = false;
     int resets_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "render/text_painter.hpp"
 
+#include <vector>
+
 namespace fl::render {
 
 bool TextPainter::init(const std::string& font_path, std::string& error) {
@@ -20,13 +22,14 @@ void TextPainter::begin_frame() {
 }
 
 void TextPainter::upload() {
-    if (!cache_->dirty()) return;
-    // Only the rows that gained glyphs.
-    int y0 = cache_->dirty_begin(), rows = cache_->dirty_end() - y0;
-    atlas_.update(0, y0, cache_->atlas_size(), rows,
-                  cache_->pixels().data() + static_cast<std::size_t>(y0) *
-                                                static_cast<std::size_t>(cache_->atlas_size()));
-    cache_->clear_dirty();
+    if (cache_->needs_clear()) {
+        const int size = cache_->atlas_size();
+        const std::vector<std::uint8_t> blank(static_cast<std::size_t>(size) * size, 0);
+        atlas_.update(0, 0, size, size, blank.data());
+    }
+    for (const auto& u : cache_->uploads())
+        atlas_.update(u.x, u.y, u.width, u.height, u.pixels.data());
+    cache_->uploaded();
 }
 
 TextLayout::Result TextPainter::draw(UiBatcher& batcher, std::string_view text, float x, float y,

@@ -147,13 +147,20 @@ TEST(TextLayoutUtf8, DecodesAndReplacesBadBytes) {
 
 TEST_F(TextLayoutTest, GlyphCacheKeepsGlyphsInPlaceWithinAFrame) {
     GlyphCache cache(font, 128);
-    EXPECT_TRUE(cache.dirty()) << "a new atlas needs its first upload";
-    cache.clear_dirty();
+    EXPECT_TRUE(cache.needs_clear()) << "a new atlas starts blank";
+    ASSERT_EQ(cache.uploads().size(), 1u) << "but for the white texel of plain quads";
+    EXPECT_EQ(cache.uploads()[0].pixels, std::vector<std::uint8_t>(4, 255));
+    cache.uploaded();
     const auto first = cache.glyph('A', 40);
     EXPECT_GT(first.width, 0);
-    // Only the rows the new glyph landed in need uploading.
-    EXPECT_EQ(cache.dirty_begin(), static_cast<int>(first.v0 * 128 + 0.5f));
-    EXPECT_EQ(cache.dirty_end(), cache.dirty_begin() + first.height);
+    // Only the new glyph's image goes up, at its place in the atlas.
+    ASSERT_EQ(cache.uploads().size(), 1u);
+    const auto& up = cache.uploads()[0];
+    EXPECT_EQ(up.x, static_cast<int>(first.u0 * 128 + 0.5f));
+    EXPECT_EQ(up.y, static_cast<int>(first.v0 * 128 + 0.5f));
+    EXPECT_EQ(up.width, first.width);
+    EXPECT_EQ(up.pixels.size(), static_cast<std::size_t>(first.width * first.height));
+    EXPECT_FALSE(cache.needs_clear());
     // Fill the small atlas far past its size.
     for (std::uint32_t c = 'B'; c <= 'Z'; ++c) cache.glyph(c, 40);
     const auto again = cache.glyph('A', 40);
@@ -164,7 +171,8 @@ TEST_F(TextLayoutTest, GlyphCacheKeepsGlyphsInPlaceWithinAFrame) {
     cache.begin_frame();
     EXPECT_EQ(cache.resets(), 1);
     EXPECT_EQ(cache.glyph_count(), 0u);
-    EXPECT_EQ(cache.pixels()[0], 255);
+    EXPECT_TRUE(cache.needs_clear());
+    EXPECT_EQ(cache.uploads().front().pixels[0], 255);
     EXPECT_GT(cache.glyph('A', 40).width, 0);
     // A space has no image; an unknown character falls back to the replacement glyph.
     EXPECT_EQ(cache.glyph(' ', 40).width, 0);
