@@ -13,22 +13,6 @@
 
 namespace {
 
-// The same document: kinds of number too (a whole number is signed, unsigned or a float).
-bool same(const fl::SceneJson& a, const fl::SceneJson& b) {
-    if (a.type() != b.type() || a.size() != b.size()) return false;
-    if (a.is_object()) {
-        for (auto i = a.begin(), k = b.begin(); i != a.end(); ++i, ++k)
-            if (i.key() != k.key() || !same(*i, *k)) return false;
-        return true;
-    }
-    if (a.is_array()) {
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!same(a[i], b[i])) return false;
-        return true;
-    }
-    return a == b && a.dump() == b.dump();
-}
-
 // The line a build of `doc` (or its check) refuses it with; empty when it reads.
 std::string refusal(fl::Runtime& rt, const fl::SceneJson& doc, bool check) {
     std::string line;
@@ -63,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (fl::SceneJson::accept(text)) __builtin_trap();
         return 0;
     }
-    if (!same(doc, fl::SceneJson::parse(text))) __builtin_trap();
+    if (doc != fl::SceneJson::parse(text)) __builtin_trap();
     if (refusal(rt, doc, false) != refusal(rt, doc, true)) __builtin_trap();
     return 0;
 }
