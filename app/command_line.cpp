@@ -37,7 +37,7 @@ const char* kUsage =
     "       fareline --headless [options]      run without a window (JSON events on stdout)\n"
     "       fareline prefs list|get KEY|set KEY INT|set-string KEY TEXT|clear [--data-dir DIR]\n"
     "       fareline save dump FILE | save new FILE\n"
-    "       fareline scene dump NAME > FILE | scene check FILE\n"
+    "       fareline scene dump NAME [--window] > FILE | scene check FILE\n"
     "       fareline analytics report [--data-dir DIR]... [--html FILE] | analytics export "
     "[--data-dir DIR]...\n"
     "options:\n"

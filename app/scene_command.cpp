@@ -15,13 +15,15 @@ namespace {
 
 int usage(std::ostream& err, const std::string& why) {
     err << "fareline scene: " << why
-        << " (usage: fareline scene dump NAME > FILE | scene check FILE)\n";
+        << " (usage: fareline scene dump NAME [--window] > FILE | scene check FILE)\n";
     return 2;
 }
 
-// A runtime that builds scenes and keeps nothing: no data folder, no log on stderr.
-std::unique_ptr<Runtime> quiet_runtime() {
+// A runtime that builds scenes and keeps nothing: no data folder, no log on stderr. As with a
+// window, it also makes what only a window shows (nothing is drawn).
+std::unique_ptr<Runtime> quiet_runtime(bool window) {
     auto o = RuntimeOptions::for_tests();
+    o.headless = !window;
     auto rt = std::make_unique<Runtime>(o);
     register_game_scenes(rt->scenes());
     return rt;
@@ -29,10 +31,12 @@ std::unique_ptr<Runtime> quiet_runtime() {
 
 }  // namespace
 
-int run_scene_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run_scene_command(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+    const bool window = args.size() == 3 && args[0] == "dump" && args[2] == "--window";
+    if (window) args.pop_back();
     if (args.size() != 2 || (args[0] != "dump" && args[0] != "check"))
         return usage(err, args.empty() ? "what to do?" : "unknown use");
-    auto rt = quiet_runtime();
+    auto rt = quiet_runtime(window);
     std::string first_error;
     rt->log().add_sink([&first_error](LogLevel lv, const std::string& text) {
         if (lv == LogLevel::Error && first_error.empty()) first_error = text;

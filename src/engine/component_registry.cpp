@@ -151,6 +151,29 @@ std::vector<MaterialPtr> ComponentRegistry::built_materials(const GameObject* o)
     return marks().at(o).materials;
 }
 
+namespace {
+std::map<const GameObject*, std::weak_ptr<const void>>& window_marks() {
+    static std::map<const GameObject*, std::weak_ptr<const void>> m;
+    return m;
+}
+}  // namespace
+
+void ComponentRegistry::mark_window_only(const GameObject* o) {
+    if (!o) return;
+    std::lock_guard<std::mutex> lock(g_marks_mutex);
+    auto& m = window_marks();
+    std::erase_if(m, [](const auto& e) { return e.second.expired(); });
+    m[o] = o->lifetime();
+}
+
+bool ComponentRegistry::window_only(const GameObject* o) {
+    std::lock_guard<std::mutex> lock(g_marks_mutex);
+    auto& m = window_marks();
+    auto it = m.find(o);
+    return it != m.end() && !it->second.expired() && !it->second.owner_before(o->lifetime()) &&
+           !o->lifetime().owner_before(it->second);
+}
+
 const ComponentRegistry::ProcedureWithArgs* ComponentRegistry::procedure_with_args(
     const std::string& name) const {
     auto it = procedures_with_args_.find(name);

@@ -39,6 +39,8 @@ class ComponentRegistry {
         std::vector<HandlerEntry> handlers;
         // A fresh one, never on an object: what an unset field reads (omitted when written).
         std::shared_ptr<const Behaviour> prototype;
+        // Only moves the look: made only where there is a window, marked so in a file.
+        bool window_only = false;
         const Field* field(std::string_view n) const;
         const HandlerEntry* handler(std::string_view base) const;
     };
@@ -89,6 +91,10 @@ class ComponentRegistry {
                 {std::move(name),
                  [fn](Behaviour& b, const std::string&) { fn(static_cast<T&>(b)); },
                  HandlerEntry::Arg::None});
+            return *this;
+        }
+        TypeBuilder& window_only() {
+            type_.window_only = true;
             return *this;
         }
         TypeBuilder& custom(Field f) {
@@ -217,6 +223,9 @@ class ComponentRegistry {
     static const std::string* built_by(const GameObject* o);
     static SceneJson built_args(const GameObject* o);
     static std::vector<MaterialPtr> built_materials(const GameObject* o);
+    // An object a file makes only where there is a window, written back so.
+    static void mark_window_only(const GameObject* o);
+    static bool window_only(const GameObject* o);
 
   private:
     std::vector<std::unique_ptr<Type>> types_;

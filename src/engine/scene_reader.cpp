@@ -113,7 +113,16 @@ namespace {
 // The roots a path's first name is looked up among: a scene's, or a prefab instance's one.
 struct Scope {
     std::vector<std::pair<std::string, GameObject*>> roots;  // (name in its file, object)
+    std::vector<std::string> left_out;  // paths of window-only objects not made (headless)
 };
+
+// Whether an entry says it is made only where there is a window ("window": true).
+bool window_entry(const SceneJson& e) {
+    auto w = e.find("window");
+    if (w == e.end()) return false;
+    if (!w->is_boolean()) throw FieldError("expected true or false");
+    return w->get<bool>();
+}
 
 // One path segment: "name" or "name[i]" (the i-th sibling of that name, from 0).
 bool split_segment(const std::string& seg, std::string& name, int& index) {
@@ -381,6 +390,7 @@ class Reading : public SceneReadContext {
     std::shared_ptr<SceneReader::Parsed> parsed_;
     const bool checking_;
     std::size_t made_ = 0;
+    std::vector<std::string> left_out_;  // the last prefab's window-only objects not made
 };
 
 void Reading::read_materials(Doc& d, const SceneJson& j) {
@@ -528,10 +538,23 @@ void Reading::read_object(const SceneJson& e, const std::string& where, GameObje
                     const std::string type = cj["type"].get<std::string>();
                     const auto* t = registry_.find(type);
                     if (!t) fail("unknown component '" + type + "'");
+                    bool window = false;
+                    try {
+                        window = window_entry(cj);
+                    } catch (const FieldError& err) {
+                        fail(type + ".window: " + err.what());
+                    }
+                    // The file says what the game makes only with a window, as the game does.
+                    if (window != t->window_only)
+                        fail(type + ".window: " + type +
+                             (t->window_only ? " is made only where there is a window: mark it "
+                                               "\"window\": true"
+                                             : " is made with or without a window"));
+                    if (window && rt_.headless()) continue;
                     Behaviour* b = t->add(*o);
                     Pending p{doc, scope, where, t, b, {}};
                     for (const auto& [fk, fv] : cj.items()) {
-                        if (fk == "type") continue;
+                        if (fk == "type" || fk == "window") continue;
                         if (fk == "enabled") {
                             if (!fv.is_boolean()) fail(type + ".enabled: expected true or false");
                             b->set_enabled(fv.get<bool>());
@@ -544,7 +567,7 @@ void Reading::read_object(const SceneJson& e, const std::string& where, GameObje
                     pending_.push_back(std::move(p));
                 }
             } else if (k != "name" && k != "parent" && k != "build" && k != "prefab" &&
-                       k != "overrides") {
+                       k != "overrides" && k != "window") {
                 throw FieldError("unknown key '" + k + "'");
             }
         } catch (const FieldError& err) {
@@ -588,6 +611,7 @@ GameObject* Reading::build(const SceneJson& j, const std::string& file, const st
                            GameObject* parent, int depth) {
     Open d = open(j, file, dir, parent, depth);
     build_objects(d, 0, d.objects->size());
+    left_out_ = d.scope->left_out;
     return d.first_root;
 }
 
@@ -612,9 +636,27 @@ void Reading::build_objects(Open& d, std::size_t from, std::size_t to) {
             if (!step_weight(e)) fail("step: a step mark is {\"step\": weight}, weight above 0");
             continue;
         }
+        bool window = false;
+        try {
+            window = window_entry(e);
+        } catch (const FieldError& err) {
+            fail(std::string("window: ") + err.what());
+        }
+        if (window && (e.contains("build") || e.contains("prefab")))
+            fail("window: only an object of the file's own is marked so");
         GameObject* under = parent;
         if (auto p = e.find("parent"); p != e.end()) {
             if (!p->is_string()) fail("parent: expected an object's path");
+            // Under a window-only object that was not made: not made either.
+            const std::string& pp = p->get_ref<const std::string&>();
+            bool skipped = false;
+            for (const std::string& out : scope->left_out)
+                if (pp == out || pp.starts_with(out + "/")) skipped = true;
+            if (skipped) {
+                if (e.contains("name") && e["name"].is_string())
+                    scope->left_out.push_back(pp + "/" + e["name"].get<std::string>());
+                continue;
+            }
             try {
                 under = resolve(*scope, p->get<std::string>());
             } catch (const FieldError& err) {
@@ -671,6 +713,11 @@ void Reading::build_objects(Open& d, std::size_t from, std::size_t to) {
                 if (!n->is_string() || n->get<std::string>().empty()) fail("name: expected a name");
                 o->name = n->get<std::string>();
             }
+            // Its window-only objects not made, as paths from inside the instance.
+            std::vector<std::string> left_out;
+            for (const std::string& p : left_out_)
+                if (auto slash = p.find('/'); slash != std::string::npos)
+                    left_out.push_back(p.substr(slash + 1));
             root_name = o->name;
             read_object(e, where, o, doc, scope);
             if (auto ov = e.find("overrides"); ov != e.end()) {
@@ -680,6 +727,10 @@ void Reading::build_objects(Open& d, std::size_t from, std::size_t to) {
                 inner.roots.emplace_back(o->name, o);
                 for (const auto& [path, oj] : ov->items()) {
                     if (!oj.is_object()) fail("overrides: " + path + ": expected an object");
+                    bool gone = false;
+                    for (const std::string& out : left_out)
+                        gone = gone || path == out || path.starts_with(out + "/");
+                    if (gone) continue;
                     GameObject* target = nullptr;
                     try {
                         target = path.empty() ? o : resolve(inner, o->name + "/" + path);
@@ -696,6 +747,7 @@ void Reading::build_objects(Open& d, std::size_t from, std::size_t to) {
                                 if (!t)
                                     throw SceneError(file + ": " + twhere +
                                                      ": unknown component '" + type + "'");
+                                if (t->window_only && rt_.headless()) continue;
                                 Behaviour* b = nullptr;
                                 for (const auto& c : target->components())
                                     if (registry_.type_of(*c) == t) {
@@ -737,9 +789,16 @@ void Reading::build_objects(Open& d, std::size_t from, std::size_t to) {
             root_name = n->get<std::string>();
             if (root_name.find_first_of("/[]") != std::string::npos)
                 fail("name: a name has no '/', '[' or ']'");
+            if (window && rt_.headless()) {
+                auto p = e.find("parent");
+                scope->left_out.push_back(p == e.end() ? root_name
+                                                       : p->get<std::string>() + "/" + root_name);
+                continue;
+            }
             if (++made_ > kMaxObjects)
                 fail("more than " + std::to_string(kMaxObjects) + " objects in one scene");
             o = rt_.create(root_name, under);
+            if (window) ComponentRegistry::mark_window_only(o);
             read_object(e, where, o, doc, scope);
         }
         if (!o->parent() || o->parent() == parent) {

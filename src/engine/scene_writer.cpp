@@ -290,6 +290,7 @@ SceneJson SceneWriter::write(const std::vector<const GameObject*>& objects,
         }
         e["name"] = o->name;
         if (o->parent()) e["parent"] = w.path_of(o->parent());
+        if (ComponentRegistry::window_only(o)) e["window"] = true;
         if (o->tag != "Untagged") e["tag"] = o->tag;
         if (o->layer != 0) e["layer"] = o->layer;
         if (!o->active_self()) e["active"] = false;
@@ -307,6 +308,7 @@ SceneJson SceneWriter::write(const std::vector<const GameObject*>& objects,
             if (!t) fail("component " + cxx_name(b) + " is not in the component registry");
             SceneJson cj = SceneJson::object();
             cj["type"] = t->name;
+            if (t->window_only) cj["window"] = true;
             if (!c->enabled()) cj["enabled"] = false;
             for (const auto& f : t->fields) {
                 try {

@@ -9,8 +9,10 @@
 #include "engine/minimap_view.hpp"
 #include "engine/outskirts.hpp"
 #include "engine/rect_transform.hpp"
+#include "engine/rigid_body.hpp"
 #include "engine/runtime.hpp"
 #include "engine/text.hpp"
+#include "level/brake_lights.hpp"
 #include "level/car_setup.hpp"
 #include "level/door_sound.hpp"
 #include "level/dress_update.hpp"
@@ -34,13 +36,13 @@
 #include "roads/traffic.hpp"
 #include "scenes/city_layout.hpp"
 #include "scenes/city_streets.hpp"
-#include "scenes/city_taxi.hpp"
 #include "scenes/city_traffic.hpp"
 #include "scenes/game_registry.hpp"
 #include "scenes/handed_layout.hpp"
 #include "scenes/handed_setting.hpp"
 #include "scenes/level_markers.hpp"
 #include "state/catalogue.hpp"
+#include "vehicle/handling_table.hpp"
 #include "vehicle/vehicle_controller.hpp"
 
 namespace fl {
@@ -325,7 +327,27 @@ void register_level_components(ComponentRegistry& r) {
                                         [](KeyShortcut& k, std::vector<Button*> list) {
                                             for (Button* b : list) k.add(b);
                                         });
-    r.add<TaxiWheels>("TaxiWheels").field("wheels", &TaxiWheels::wheels);
+    // What only moves the look runs only where there is something to see.
+    r.add<TaxiWheels>("TaxiWheels").window_only().field("wheels", &TaxiWheels::wheels);
+    r.add<BrakeLights>("BrakeLights").window_only().field("lamps", &BrakeLights::lamps);
+    // A taxi's tuning is named, not copied: "handling" is its position in the handling table,
+    // whose values it and its body's mass take; "controls" the on-screen controls it reads touches
+    // from while they show.
+    r.add<VehicleController>("VehicleController")
+        .property<int>(
+            "handling", [](const VehicleController& v) { return v.handling; },
+            [](VehicleController& v, int position) {
+                const HandlingTable& table = HandlingTable::shared();
+                if (position < 0 || static_cast<std::size_t>(position) >= table.size())
+                    throw FieldError("no taxi " + std::to_string(position) +
+                                     " in the handling table (0 to " +
+                                     std::to_string(table.size() - 1) + ")");
+                v.handling = position;
+                v.tuning = table.tuning(static_cast<std::size_t>(position));
+                // The body weighs what the table says, as the tuning does.
+                if (auto* body = v.object().get<RigidBody>()) body->mass = v.tuning.mass;
+            })
+        .field("controls", &VehicleController::controls_root);
     r.add<Traffic>("Traffic").custom(
         shared_asset_field<const RoadNetwork>("roads", &Traffic::roads, "city.roads", city_roads));
     r.add<RouteGuide>("RouteGuide")
@@ -364,39 +386,6 @@ void register_level_components(ComponentRegistry& r) {
     r.add_procedure_with_args(
         "Coins", [](Runtime& rt, GameObject* parent, const SceneJson& a, SceneReadContext& c) {
             return LevelMarkers::coins(rt, parent, *CityLayout::shared(), level_arg(a, c));
-        });
-    // A taxi of the catalogue, made from its model's numbers: {"car": position in the
-    // catalogue, "female"/"male": the passengers' dresses, "controls": the on-screen
-    // controls it reads touches from while they show}.
-    r.add_procedure_with_args(
-        "Taxi",
-        [](Runtime& rt, GameObject* parent, const SceneJson& args,
-           SceneReadContext& c) -> GameObject* {
-            int car = 0;
-            std::vector<MaterialPtr> female, male;
-            GameObject* controls = nullptr;
-            for (const auto& [k, v] : args.items()) {
-                try {
-                    if (k == "car") {
-                        FieldCodec<int>::read(v, car, c);
-                        if (car < 0) throw FieldError("a position in the catalogue, from 0");
-                    } else if (k == "female") {
-                        FieldCodec<std::vector<MaterialPtr>>::read(v, female, c);
-                    } else if (k == "male") {
-                        FieldCodec<std::vector<MaterialPtr>>::read(v, male, c);
-                    } else if (k == "controls") {
-                        controls = c.object(v);
-                    } else {
-                        throw FieldError("unknown argument (car, female, male, controls)");
-                    }
-                } catch (const FieldError& e) {
-                    throw FieldError(k + ": " + e.what());
-                }
-            }
-            GameObject* taxi = CityTaxi::build(rt, car, female, male);
-            if (auto* v = taxi->get<VehicleController>()) v->controls_root = controls;
-            if (parent) taxi->set_parent(parent, false);
-            return taxi;
         });
 }
 

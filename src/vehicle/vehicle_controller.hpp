@@ -32,6 +32,7 @@ class VehicleController : public Behaviour {
     static VehicleController* make_taxi(GameObject& object, const RaycastCarTuning& tuning = {});
 
     RaycastCarTuning tuning;              // read when the car is first driven
+    int handling = -1;                    // the handling table's taxi `tuning` is from
     GameObject* controls_root = nullptr;  // the on-screen controls; hidden: no touch input
 
     // Hands the wheel to the autopilot on these roads (kept alive by the pointer).

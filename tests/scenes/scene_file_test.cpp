@@ -14,6 +14,7 @@
 #include "engine/button.hpp"
 #include "engine/camera.hpp"
 #include "engine/mesh_renderer.hpp"
+#include "engine/rigid_body.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene_error.hpp"
 #include "engine/scene_manager.hpp"
@@ -22,11 +23,13 @@
 #include "frontend/links.hpp"
 #include "frontend/loading.hpp"
 #include "frontend/splash.hpp"
+#include "level/taxi_wheels.hpp"
 #include "scenes/game_registry.hpp"
 #include "scenes/game_scenes.hpp"
 #include "scenes/scene_files.hpp"
 #include "scenes/vehicle_model.hpp"
 #include "support/test_runtime.hpp"
+#include "vehicle/handling_table.hpp"
 #include "vehicle/vehicle_controller.hpp"
 
 namespace fl {
@@ -181,12 +184,20 @@ const BrokenCase kBroken[] = {
      "t.json: (build fountain): build: no procedure named 'fountain'"},
     {R"([{"build": "CityStreets", "args": {}}])",
      "t.json: (build CityStreets): build: no procedure named 'CityStreets' takes arguments"},
-    {R"([{"build": "Taxi", "args": {"car": 1, "controls": "Canvas"}}])",
-     "t.json: (build Taxi): args: controls: no object 'Canvas'"},
+    {R"([{"name": "A", "components": [{"type": "VehicleController", "handling": 4}]}])",
+     "t.json: A: VehicleController.handling: no taxi 4 in the handling table (0 to 3)"},
+    {R"([{"name": "A", "components": [{"type": "VehicleController", "controls": "Canvas"}]}])",
+     "t.json: A: VehicleController.controls: no object 'Canvas'"},
+    {R"([{"name": "A", "components": [{"type": "TaxiWheels"}]}])",
+     "t.json: A: TaxiWheels.window: TaxiWheels is made only where there is a "
+     "window: mark it \"window\": true"},
+    {R"([{"name": "A", "components": [{"type": "RigidBody", "window": true}]}])",
+     "t.json: A: RigidBody.window: RigidBody is made with or without a window"},
+    {R"([{"name": "A", "window": 1}])", "t.json: A: window: expected true or false"},
+    {R"([{"prefab": "lamp.json", "window": true}])",
+     "t.json: objects[0]: window: only an object of the file's own is marked so"},
     {R"([{"build": "DropZone", "args": {"level": 11}}])",
      "t.json: (build DropZone): args: level: a level from 1 to 10"},
-    {R"([{"build": "Taxi", "args": {"seats": 5}}])",
-     "t.json: (build Taxi): args: seats: unknown argument (car, female, male, controls)"},
     {R"([{"name": "A", "layer": 40}])", "t.json: A: layer: a layer is 0 to 31"},
     {R"([{"name": "A/B"}])", "t.json: A/B: name: a name has no '/', '[' or ']'"},
     {R"([{"name": "A", "colour": "red"}])", "t.json: A: colour: unknown key 'colour'"},
@@ -470,30 +481,76 @@ TEST(SceneFile, PrefabInstancesTakeTheirOverrides) {
     });
 }
 
-// A procedure's arguments reach what it makes (objects and materials named as fields name
-// them) and are written back as given.
+// A procedure's arguments reach what it makes and are written back as given.
 TEST(SceneFile, AProcedureTakesItsArgumentsAndTheyAreWrittenBack) {
-    const std::string text = R"({"version": 1, "materials": {"red": {"color": "#ff0000ff"}},
-        "objects": [{"name": "Canvas"},
-                    {"build": "Taxi", "args": {"car": 2, "female": ["red"], "controls": "Canvas"}}]})";
+    const std::string text = R"({"version": 1, "objects": [{"name": "Level4"},
+        {"build": "DropZone", "parent": "Level4", "args": {"level": 4}}]})";
     test::TestRuntime t;
     t.rt->trial_build([&] {
         SceneReader(game_registry(), *t.rt).build_text(text, "t.json");
-        GameObject* canvas = t.rt->staged_objects().front().get();
-        GameObject* taxi = nullptr;
-        for (const auto& o : t.rt->staged_objects())
-            if (o->name == "Taxi2") taxi = o.get();
-        ASSERT_NE(taxi, nullptr);
-        EXPECT_EQ(taxi->get<VehicleController>()->controls_root, canvas);
+        GameObject* level = t.rt->staged_objects().front().get();
+        ASSERT_EQ(level->child_count(), 1u);
         std::vector<const GameObject*> objects;
         for (const auto& o : t.rt->staged_objects()) objects.push_back(o.get());
         const SceneJson out = SceneWriter(game_registry()).write(objects, "t");
-        EXPECT_EQ(out["materials"], SceneJson::parse(R"({"red": {"color": "#ff0000ff"}})"));
         ASSERT_EQ(out["objects"].size(), 2u);
-        EXPECT_EQ(out["objects"][1],
-                  SceneJson::parse(R"({"build": "Taxi", "args": {"car": 2, "female": ["red"],
-                                       "controls": "Canvas"}})"));
+        EXPECT_EQ(out["objects"][1], SceneJson::parse(R"({"build": "DropZone", "parent":
+                                       "Level4", "args": {"level": 4}})"));
     });
+}
+
+// What a file marks as made only with a window is left out headless, with what is under it,
+// and made with a window; either way the file reads back as it was written.
+TEST(SceneFile, WindowOnlyObjectsAndComponentsAreMadeOnlyWithAWindow) {
+    const std::string text = R"({"version": 1, "objects": [
+        {"name": "Car", "components": [{"type": "TaxiWheels", "window": true,
+                                        "wheels": ["Car/Lamp", null, null, null]},
+                                       {"type": "RigidBody", "mass": 900}]},
+        {"name": "Lamp", "parent": "Car", "window": true},
+        {"name": "Bulb", "parent": "Car/Lamp"},
+        {"name": "Seat", "parent": "Car"},
+        {"name": "Guide", "components": [{"type": "VehicleController", "handling": 2}]}]})";
+    std::string written[2];
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window);
+        RuntimeOptions o = RuntimeOptions::for_tests();
+        o.headless = !window;
+        test::TestRuntime t(o);
+        t.rt->trial_build([&] {
+            SceneReader(game_registry(), *t.rt).build_text(text, "t.json");
+            std::vector<const GameObject*> objects;
+            for (const auto& obj : t.rt->staged_objects()) objects.push_back(obj.get());
+            ASSERT_EQ(objects.size(), window ? 5u : 3u);
+            const GameObject* car = objects[0];
+            ASSERT_EQ(car->child_count(), window ? 2u : 1u);
+            EXPECT_EQ(car->child(car->child_count() - 1)->name, "Seat");
+            EXPECT_EQ(car->get<TaxiWheels>() != nullptr, window);
+            ASSERT_NE(car->get<RigidBody>(), nullptr);
+            EXPECT_EQ(car->get<RigidBody>()->mass, 900);
+            if (window) {
+                EXPECT_EQ(car->get<TaxiWheels>()->wheels[0], car->child(0));
+            }
+            // The tuning is the handling table's own for that taxi.
+            const auto* vc = objects.back()->get<VehicleController>();
+            EXPECT_EQ(vc->tuning.engine_force, HandlingTable::shared().tuning(2).engine_force);
+
+            written[window] =
+                SceneWriter::to_text(SceneWriter(game_registry()).write(objects, "t"));
+        });
+        const std::string& w = written[window];
+        std::size_t marks = 0;
+        for (auto at = w.find("\"window\": true"); at != std::string::npos;
+             at = w.find("\"window\": true", at + 1))
+            ++marks;
+        EXPECT_EQ(marks, window ? 2u : 0u);
+        test::TestRuntime again(o);
+        again.rt->trial_build([&] {
+            SceneReader(game_registry(), *again.rt).build_text(w, "t.json");
+            std::vector<const GameObject*> objects;
+            for (const auto& obj : again.rt->staged_objects()) objects.push_back(obj.get());
+            EXPECT_EQ(SceneWriter::to_text(SceneWriter(game_registry()).write(objects, "t")), w);
+        });
+    }
 }
 
 // A car dressed in code is written with the names of the meshes and materials the game
