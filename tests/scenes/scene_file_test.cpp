@@ -44,8 +44,9 @@ std::string dump_text(Runtime& rt, const std::string& scene) {
 }
 
 // The text written from what the file builds, in a runtime of its own.
-std::string reload_text(const std::string& text, const std::string& scene) {
-    test::TestRuntime t;
+std::string reload_text(const std::string& text, const std::string& scene,
+                        RuntimeOptions o = RuntimeOptions::for_tests()) {
+    test::TestRuntime t(o);
     t.rt->scenes().register_scene(scene, [text](SceneBuild& b) {
         SceneReader(game_registry(), b.runtime)
             .queue_text(b, text, "dumped.json", ".",
@@ -77,6 +78,20 @@ TEST(SceneFile, EveryScenesDumpReadsBackToTheSameFile) {
         ASSERT_NO_THROW(second = reload_text(first, name));
         EXPECT_EQ(first, second);
     }
+}
+
+// As a window builds it, the gameplay scene has its taxis' look-only parts, marked so, and
+// reads back to the same file too.
+TEST(SceneFile, TheGameplaySceneAsAWindowBuildsItReadsBackToTheSameFile) {
+    RuntimeOptions o = RuntimeOptions::for_tests();
+    o.headless = false;
+    test::TestRuntime t(o);
+    register_game_scenes(t.rt->scenes());
+    const std::string first = dump_text(*t.rt, "Gameplay");
+    EXPECT_NE(
+        first.find(R"({"type": "BrakeLights", "window": true, "lamps": "Taxi0/BrakeLights"})"),
+        std::string::npos);
+    EXPECT_EQ(reload_text(first, "Gameplay", o), first);
 }
 
 // A file builds in the steps it marks, as the code builds did: the load's progress moves by
