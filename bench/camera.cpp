@@ -22,7 +22,8 @@ fl::RuntimeOptions quiet() {
 
 void BM_MyCameraStepWithObstacleCheck(benchmark::State& state) {
     fl::Runtime rt(quiet());
-    rt.scenes().register_scene(fl::kShowroomScene, fl::SceneFiles::prefer_file(fl::kShowroomScene, nullptr));
+    rt.scenes().register_scene(fl::kShowroomScene,
+                               fl::SceneFiles::prefer_file(fl::kShowroomScene, nullptr));
     rt.scenes().load(fl::kShowroomScene);
     for (int i = 0; i < 120; ++i) rt.frame(1.0 / 60);
     auto* cam = rt.find_component<fl::MyCamera>();

@@ -26,7 +26,8 @@ class ShowroomFixture : public ::testing::Test {
   protected:
     ShowroomFixture() {
         Catalogue::set_shared(authored_catalogue());
-        t->scenes().register_scene(kShowroomScene, SceneFiles::prefer_file(kShowroomScene, nullptr));
+        t->scenes().register_scene(kShowroomScene,
+                                   SceneFiles::prefer_file(kShowroomScene, nullptr));
         for (const char* n : {"mainmenu", "Gameplay"})
             t->scenes().register_scene(n, [n](SceneBuild& b) {
                 b.step([&rt = b.runtime, n] { rt.create(std::string(n) + "Root"); });

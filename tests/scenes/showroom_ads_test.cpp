@@ -84,7 +84,8 @@ TEST_F(ShowroomAdsTest, FreeCoinsPayTheShowroomBalanceOnceTheAdHasPaid) {
             o.data_dir = t.own_dir.string();
             return o;
         }());
-        t->scenes().register_scene(kShowroomScene, SceneFiles::prefer_file(kShowroomScene, nullptr));
+        t->scenes().register_scene(kShowroomScene,
+                                   SceneFiles::prefer_file(kShowroomScene, nullptr));
         Catalogue::set_shared(authored_catalogue());
         AdNetworkSettings s;
         s.format(AdFormat::Rewarded).failure = c.failure;
@@ -152,7 +153,8 @@ TEST_F(ShowroomAdsTest, LeavingShowsTheInterstitialAndGoesOnWhenItCloses) {
         std::filesystem::remove(t.own_dir.string() + SaveLoad::kFileName);
         t.rt = std::make_unique<Runtime>(o);
         Catalogue::set_shared(authored_catalogue());
-        t->scenes().register_scene(kShowroomScene, SceneFiles::prefer_file(kShowroomScene, nullptr));
+        t->scenes().register_scene(kShowroomScene,
+                                   SceneFiles::prefer_file(kShowroomScene, nullptr));
         for (const char* n : {"mainmenu", "Gameplay"})
             t->scenes().register_scene(n, [n](SceneBuild& b) {
                 b.step([&rt = b.runtime, n] { rt.create(std::string(n) + "Root"); });
