@@ -1,11 +1,9 @@
 #include "scenes/part_chooser_item.hpp"
 
-#include <algorithm>
 #include <cctype>
 
 #include "engine/mesh_renderer.hpp"
 #include "engine/part_picture.hpp"
-#include "engine/rect_transform.hpp"
 #include "engine/runtime.hpp"
 #include "garage/float_text.hpp"
 #include "garage/vehicle_selection.hpp"
@@ -16,8 +14,6 @@ namespace fl {
 namespace {
 
 using namespace ui::style;
-
-const Color kTile = Color::rgb(218, 222, 230);
 
 std::string upper(std::string s) {
     for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -37,55 +33,6 @@ GameObject* PartChooserItem::wearing(GameObject* o, const MaterialPtr& m) {
     for (GameObject* child : o->children())
         if (GameObject* found = wearing(child, m)) return found;
     return nullptr;
-}
-
-PartChooserItem PartChooserItem::build(Runtime& rt, Button& button, Kind kind) {
-    PartChooserItem item;
-    item.kind_ = kind;
-    GameObject* b = button.game_object();
-    // Decals show the taxi's flank, so their picture is as wide as the choice allows.
-    const auto* rect = b->get<RectTransform>();
-    const float room = (rect ? rect->size_delta.x : 100) - 12;
-    const float side = std::min(62.0f, room);
-    const Vec2 size = kind == Kind::Decal ? Vec2{std::min(150.0f, room), side} : Vec2{side, side};
-    const Place at{{0.5f, 1}, {0.5f, 1}, size, {0, -36}};
-    if (kind == Kind::Paint) {
-        // A rim round the swatch, so that white paint shows on the white card.
-        ui::image(rt, b, "Edge",
-                  Place{at.anchor_min, at.anchor_max, {side + 2, side + 2}, at.offset},
-                  Color::rgb(190, 194, 204), "circle")
-            ->get<Image>()
-            ->raycast_target = false;
-    }
-    GameObject* tile = ui::image(
-        rt, b, "Picture",
-        kind == Kind::Paint ? Place{at.anchor_min, at.anchor_max, {56, 56}, at.offset} : at, kTile,
-        kind == Kind::Paint ? "circle" : "");
-    item.picture = tile->get<Image>();
-    item.picture->raycast_target = false;
-    if (kind != Kind::Paint) {
-        item.picture->corner_radius = 10;
-        item.part_picture = tile->add<PartPicture>();
-        item.part_picture->aspect = size.x / size.y;
-        // Rims face the viewer, decals show the left flank, boards their front-left corner.
-        if (kind == Kind::Rim) item.part_picture->view = {78, 0, 0};
-        if (kind == Kind::Decal) item.part_picture->view = {12, 110, 0};
-        if (kind == Kind::Board) item.part_picture->view = {22, 215, 0};
-    }
-    // Two lines, for the long names.
-    item.name = ui::text(rt, b, "Label", Place{{0, 0}, {1, 0}, {-8, 28}, {0, 42}}, "", 12, kInk);
-    item.name->bold = true;
-    item.name->best_fit = true;
-    item.name->best_fit_min = 8;
-    GameObject* mark = ui::image(rt, b, "Mark", Place::anchored(0, 0, 16, 16, 15, 16), kYellow);
-    item.mark = mark->get<Image>();
-    item.mark->raycast_target = false;
-    item.price = ui::text(rt, b, "Price", Place{{0, 0}, {1, 0}, {-30, 20}, {11, 16}}, "", 13, kInk,
-                          TextAnchor::MiddleLeft);
-    item.price->bold = true;
-    item.price->best_fit = true;
-    item.price->best_fit_min = 8;
-    return item;
 }
 
 PartChooserItem PartChooserItem::of(GameObject& button, Kind kind) {

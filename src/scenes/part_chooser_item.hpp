@@ -10,11 +10,9 @@
 
 namespace fl {
 
-class Button;
 class GameObject;
 class Image;
 class PartPicture;
-class Runtime;
 class Text;
 class VehicleSelection;
 
@@ -23,9 +21,8 @@ class PartChooserItem {
     // In the order the shop lists its kinds.
     enum class Kind { Paint, Rim, Decal, Board };
 
-    static PartChooserItem build(Runtime& rt, Button& button, Kind kind);
-    // The item `build` made inside `button`, found again by its children's names (a scene
-    // file holds the children; null parts where one is missing).
+    // The item inside `button`, found by its children's names (the scene file holds them:
+    // "Picture", "Label", "Mark", "Price"; null parts where one is missing).
     static PartChooserItem of(GameObject& button, Kind kind);
     // The first object under `o` (itself included) drawn in `m`: where a part shows on a model.
     static GameObject* wearing(GameObject* o, const MaterialPtr& m);
