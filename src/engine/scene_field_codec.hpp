@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -67,6 +69,25 @@ struct EnumNames {
 };
 
 namespace scene_codec {
+
+// Angles in degrees (in tenths at the finest) that give q back bit for bit through
+// Quat::euler, for a file to show a designer in place of the quaternion; none where no such
+// angles do. Of the angles that do, the ones nearest zero (-35, not 325).
+inline std::optional<Vec3> euler_of(Quat q) {
+    const Vec3 e = q.euler_angles();
+    auto near = [](float d) {
+        float r = std::round(d * 10) / 10;
+        if (r >= 360 || r == 0) r = r >= 360 ? r - 360 : 0;  // and no -0 in the file
+        return std::array<float, 2>{r > 180 ? r - 360 : r, r > 180 ? r : r - 360};
+    };
+    const auto xs = near(e.x), ys = near(e.y), zs = near(e.z);
+    auto same = [](Quat a, Quat b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (float x : xs)
+        for (float y : ys)
+            for (float z : zs)
+                if (same(Quat::euler(x, y, z), q)) return Vec3{x, y, z};
+    return std::nullopt;
+}
 
 // The shortest decimal that reads back as the same float, so files stay readable and exact.
 inline SceneJson number(float v) {

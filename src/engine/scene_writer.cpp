@@ -297,8 +297,11 @@ SceneJson SceneWriter::write(const std::vector<const GameObject*>& objects,
         if (!same_bits(o->local_position.get(), Vec3{})) e["position"] = vec(o->local_position);
         if (!same_bits(o->local_rotation.get(), Quat{})) {
             const Quat q = o->local_rotation;
-            e["rotation"] = {scene_codec::number(q.x), scene_codec::number(q.y),
-                             scene_codec::number(q.z), scene_codec::number(q.w)};
+            if (const auto a = scene_codec::euler_of(q))
+                e["euler"] = vec(*a);
+            else
+                e["rotation"] = {scene_codec::number(q.x), scene_codec::number(q.y),
+                                 scene_codec::number(q.z), scene_codec::number(q.w)};
         }
         if (!same_bits(o->local_scale.get(), Vec3{1, 1, 1})) e["scale"] = vec(o->local_scale);
         SceneJson comps = SceneJson::array();

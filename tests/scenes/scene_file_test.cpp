@@ -94,6 +94,34 @@ TEST(SceneFile, TheGameplaySceneAsAWindowBuildsItReadsBackToTheSameFile) {
     EXPECT_EQ(reload_text(first, "Gameplay", o), first);
 }
 
+// A turn a designer can write in degrees is written so, and only where those degrees give the
+// same rotation back bit for bit; any other stays a quaternion.
+TEST(SceneFile, ATurnIsWrittenInDegreesWhereTheyGiveItBackExactly) {
+    const struct {
+        const char* written;  // the object's turn, as the file has it
+        const char* dumped;
+    } cases[] = {
+        {R"("euler": [0, 90, 0])", R"("euler": [0, 90, 0])"},
+        {R"("euler": [50, -35, 0])", R"("euler": [50, -35, 0])"},
+        {R"("euler": [12.5, 0, -170])", R"("euler": [12.5, 0, -170])"},
+        {R"("rotation": [0, 0.70710677, 0, 0.70710677])", R"("euler": [0, 90, 0])"},
+        // a hair off 90 degrees, as a camera aimed at a point is
+        {R"("rotation": [0, 0.7071068, 0, 0.7071068])",
+         R"("rotation": [0, 0.7071068, 0, 0.7071068])"},
+        {R"("rotation": [0.029892137, -0.5593376, 0.02018922, 0.82815474])",
+         R"("rotation": [0.029892137, -0.5593376, 0.02018922, 0.82815474])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const std::string text =
+            std::string(R"({"version": 1, "objects": [{"name": "A", )") + c.written + "}]}";
+        const std::string dump = reload_text(text, "Turn");
+        EXPECT_NE(dump.find(std::string(R"({"name": "A", )") + c.dumped + "}"), std::string::npos)
+            << dump;
+        EXPECT_EQ(reload_text(dump, "Turn"), dump);
+    }
+}
+
 // A file builds in the steps it marks, as the code builds did: the load's progress moves by
 // their weights, one step a frame, and the dump marks them again. A step that fails refuses
 // the objects of the steps before it too.
