@@ -3,6 +3,8 @@
 #include "ads/canvas_setting.hpp"
 #include "ads/gdpr_script.hpp"
 #include "analytics/analytics_listener.hpp"
+#include "analytics/analytics_service.hpp"
+#include "analytics/log_settings.hpp"
 #include "analytics/panel_moments.hpp"
 #include "engine/canvas.hpp"
 #include "engine/image.hpp"
@@ -15,16 +17,15 @@
 #include "frontend/splash.hpp"
 #include "garage/carcustems.hpp"
 #include "garage/vehicle_selection.hpp"
-#include "scenes/ad_placement.hpp"
-#include "scenes/analytics_bindings.hpp"
 #include "scenes/control_marker.hpp"
 #include "scenes/customiser_choices.hpp"
 #include "scenes/game_registry.hpp"
 #include "scenes/handling_bars.hpp"
 #include "scenes/press_message.hpp"
 #include "scenes/promotion_title.hpp"
-#include "scenes/save_manager_object.hpp"
 #include "scenes/showroom_scene.hpp"
+#include "state/catalogue.hpp"
+#include "state/save_load.hpp"
 
 namespace fl {
 
@@ -192,11 +193,6 @@ ComponentRegistry::Field choices_field() {
             }};
 }
 
-GameObject* at(GameObject* o, GameObject* parent) {
-    if (o && parent) o->set_parent(parent);
-    return o;
-}
-
 }  // namespace
 
 void register_frontend_components(ComponentRegistry& r) {
@@ -205,6 +201,12 @@ void register_frontend_components(ComponentRegistry& r) {
     r.add<mainmenu>("mainmenu").custom(menu_links()).action("showroom", [](mainmenu& m) {
         m.runtime().scenes().load(kShowroomScene);
     });
+    // The run's services: the first of each lives for the run.
+    r.add<SaveLoad>("SaveLoad")
+        .custom(shared_asset_field<CarData>("carData", &SaveLoad::carData, "catalogue",
+                                            [] { return Catalogue::shared(); }));
+    r.add<LogSettings>("LogSettings");
+    r.add<AnalyticsService>("AnalyticsService");
     r.add<ControlMarker>("ControlMarker")
         .field("x_by_scheme", &ControlMarker::x_by_scheme)
         .handler("move", &ControlMarker::move);
@@ -262,18 +264,6 @@ void register_frontend_components(ComponentRegistry& r) {
         .handler("LevelComplete_Panel_Closed", &A::LevelComplete_Panel_Closed)
         .handler("LevelFailed_Panel_Opened", &A::LevelFailed_Panel_Opened)
         .handler("LevelFailed_Panel_Closed", &A::LevelFailed_Panel_Closed);
-}
-
-void register_scene_procedures(ComponentRegistry& r) {
-    r.add_procedure("save_manager",
-                    [](Runtime& rt, GameObject* p) { return at(make_save_manager(rt), p); });
-    r.add_procedure("log_settings",
-                    [](Runtime& rt, GameObject* p) { return at(make_log_settings(rt), p); });
-    r.add_procedure("analytics_service", [](Runtime& rt, GameObject* p) {
-        return at(make_analytics_service_object(rt), p);
-    });
-    r.add_procedure("ads_manager",
-                    [](Runtime& rt, GameObject* p) { return at(make_ads_manager(rt), p); });
 }
 
 }  // namespace fl

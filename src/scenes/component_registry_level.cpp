@@ -12,6 +12,7 @@
 #include "engine/rigid_body.hpp"
 #include "engine/runtime.hpp"
 #include "engine/text.hpp"
+#include "frontend/links.hpp"
 #include "level/brake_lights.hpp"
 #include "level/car_setup.hpp"
 #include "level/door_sound.hpp"
@@ -46,6 +47,16 @@
 #include "vehicle/vehicle_controller.hpp"
 
 namespace fl {
+
+namespace {
+constexpr const char* kMediumAdsPositions[] = {"TopLeft", "TopRight", "BottomLeft", "BottomRight"};
+}  // namespace
+
+template <>
+struct EnumNames<MediumAdsPosition> {
+    static constexpr const char* const* names = kMediumAdsPositions;
+    static constexpr std::size_t count = 4;
+};
 
 namespace {
 
@@ -109,12 +120,92 @@ int level_arg(const SceneJson& args, SceneReadContext& c) {
     return n;
 }
 
+// A setting of the ads manager's unit settings, named by its place in them
+// ("adUnitSettings.AdBannerIds.AdBannerID").
+template <class M, class Get>
+ComponentRegistry::Field unit_setting(const char* name, Get get) {
+    return {name,
+            [get](const Behaviour& b, SceneWriteContext& c) {
+                return FieldCodec<M>::write(
+                    get(const_cast<AdsManager&>(static_cast<const AdsManager&>(b)).adUnitSettings),
+                    c);
+            },
+            [get](Behaviour& b, const SceneJson& j, SceneReadContext& c) {
+                FieldCodec<M>::read(j, get(static_cast<AdsManager&>(b).adUnitSettings), c);
+            }};
+}
+
+// The pages the manager's buttons open: the links file's, named rather than copied, so an edit
+// there reaches every scene.
+GameLinks file_links(Log& log) {
+    const Links& l = Links::build(log);
+    return {l.developer_page, l.rate_page(), l.privacy_policy};
+}
+bool same(const GameLinks& a, const GameLinks& b) {
+    return a.MoreGamesLink == b.MoreGamesLink && a.RateUsLink == b.RateUsLink &&
+           a.PrivacyLink == b.PrivacyLink;
+}
+ComponentRegistry::Field ads_links() {
+    return {"Links",
+            [](const Behaviour& b, SceneWriteContext&) -> SceneJson {
+                const GameLinks& l = static_cast<const AdsManager&>(b).Links;
+                if (same(l, GameLinks{})) return nullptr;
+                if (same(l, file_links(b.runtime().log()))) return "links.json";
+                throw FieldError("pages of no links file (a file names \"links.json\")");
+            },
+            [](Behaviour& b, const SceneJson& j, SceneReadContext&) {
+                GameLinks& l = static_cast<AdsManager&>(b).Links;
+                if (j.is_null())
+                    l = GameLinks{};
+                else if (j == "links.json")
+                    l = file_links(b.runtime().log());
+                else
+                    throw FieldError("expected \"links.json\" (the game's links file) or null");
+            }};
+}
+
 }  // namespace
 
 void register_level_components(ComponentRegistry& r) {
     // The run's ads manager is the first one; a scene's own copy goes on its first frame, so
     // what a scene calls on it reaches the first one, as in code.
+    using U = AdUnitSettings;
     r.add<AdsManager>("AdsManager")
+        .field("isTestAds", &AdsManager::isTestAds)
+        .custom(unit_setting<bool>(
+            "adUnitSettings.AdBannerIds.IsShowBanner",
+            [](U & u) -> auto& { return u.AdBannerIds.IsShowBanner; }))
+        .custom(unit_setting<BannerPosition>(
+            "adUnitSettings.AdBannerIds.BannerAdsPosition",
+            [](U & u) -> auto& { return u.AdBannerIds.BannerAdsPosition; }))
+        .custom(unit_setting<std::string>(
+            "adUnitSettings.AdBannerIds.AdBannerID",
+            [](U & u) -> auto& { return u.AdBannerIds.AdBannerID; }))
+        .custom(unit_setting<bool>(
+            "adUnitSettings.AdMediumRectangleIds.IsShowMediumRectangleAds",
+            [](U & u) -> auto& { return u.AdMediumRectangleIds.IsShowMediumRectangleAds; }))
+        .custom(unit_setting<MediumAdsPosition>(
+            "adUnitSettings.AdMediumRectangleIds.MediumRectanglePosition",
+            [](U & u) -> auto& { return u.AdMediumRectangleIds.MediumRectanglePosition; }))
+        .custom(unit_setting<std::string>(
+            "adUnitSettings.AdMediumRectangleIds.AdMediumRectangleID",
+            [](U & u) -> auto& { return u.AdMediumRectangleIds.AdMediumRectangleID; }))
+        .custom(unit_setting<bool>(
+            "adUnitSettings.AdAppOpenIds.IsShowAppOpenAds",
+            [](U & u) -> auto& { return u.AdAppOpenIds.IsShowAppOpenAds; }))
+        .custom(unit_setting<std::string>(
+            "adUnitSettings.AdAppOpenIds.AdAppOpenID",
+            [](U & u) -> auto& { return u.AdAppOpenIds.AdAppOpenID; }))
+        .custom(unit_setting<std::string>(
+            "adUnitSettings.AdinterstitalIds.AdInterstitalID",
+            [](U & u) -> auto& { return u.AdinterstitalIds.AdInterstitalID; }))
+        .custom(unit_setting<std::string>(
+            "adUnitSettings.AdRewardedIds.AdRewardedID",
+            [](U & u) -> auto& { return u.AdRewardedIds.AdRewardedID; }))
+        .custom(ads_links())
+        .field("LoadingBg", &AdsManager::LoadingBg)
+        .field("FadeINOUT", &AdsManager::FadeINOUT)
+        .field("OpenAdUnitID", &AdsManager::OpenAdUnitID)
         .action("HideMediumRectangleAd",
                 [](AdsManager&) {
                     if (AdsManager::Instance) AdsManager::Instance->HideMediumRectangleAd();

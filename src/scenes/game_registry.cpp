@@ -13,7 +13,6 @@ const ComponentRegistry& game_registry() {
         register_ads_components(r);
         register_level_components(r);
         register_garage_components(r);
-        register_scene_procedures(r);
         // The same shape meshes the builders in code share, so renderers batch alike.
         r.shape_source = [](MeshShape s) { return CityProps::shape(s); };
         r.add_mesh_source("vehicle", {VehicleModel::named_mesh, VehicleModel::mesh_name,

@@ -42,6 +42,5 @@ void register_frontend_components(ComponentRegistry& r);
 void register_ads_components(ComponentRegistry& r);
 void register_level_components(ComponentRegistry& r);
 void register_garage_components(ComponentRegistry& r);
-void register_scene_procedures(ComponentRegistry& r);
 
 }  // namespace fl
