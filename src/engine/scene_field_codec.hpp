@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -66,6 +67,13 @@ template <class E>
 struct EnumNames {
     static constexpr const char* const* names = nullptr;
     static constexpr std::size_t count = 0;
+};
+// What a specialisation holds, its count taken from the list itself:
+// `template <> struct EnumNames<Anchor> : NamesOf<kAnchors> {};`
+template <const auto& List>
+struct NamesOf {
+    static constexpr const char* const* names = List;
+    static constexpr std::size_t count = std::size(List);
 };
 
 namespace scene_codec {

@@ -19,20 +19,11 @@ constexpr const char* kAdPositions[] = {"Top",        "Bottom",      "TopLeft", 
 }  // namespace
 
 template <>
-struct EnumNames<AdType> {
-    static constexpr const char* const* names = kAdTypes;
-    static constexpr std::size_t count = 2;
-};
+struct EnumNames<AdType> : NamesOf<kAdTypes> {};
 template <>
-struct EnumNames<AdPriority> {
-    static constexpr const char* const* names = kAdPriorities;
-    static constexpr std::size_t count = 2;
-};
+struct EnumNames<AdPriority> : NamesOf<kAdPriorities> {};
 template <>
-struct EnumNames<AdPosition> {
-    static constexpr const char* const* names = kAdPositions;
-    static constexpr std::size_t count = 7;
-};
+struct EnumNames<AdPosition> : NamesOf<kAdPositions> {};
 
 void register_ads_components(ComponentRegistry& r) {
     r.add<AdsManager_Simple>("AdsManager_Simple")

@@ -31,20 +31,11 @@ constexpr const char* kScaleModes[] = {"ConstantPixelSize", "ScaleWithScreenSize
 }  // namespace
 
 template <>
-struct EnumNames<TextAnchor> {
-    static constexpr const char* const* names = kAnchors;
-    static constexpr std::size_t count = 9;
-};
+struct EnumNames<TextAnchor> : NamesOf<kAnchors> {};
 template <>
-struct EnumNames<CanvasRenderMode> {
-    static constexpr const char* const* names = kRenderModes;
-    static constexpr std::size_t count = 2;
-};
+struct EnumNames<CanvasRenderMode> : NamesOf<kRenderModes> {};
 template <>
-struct EnumNames<ScaleMode> {
-    static constexpr const char* const* names = kScaleModes;
-    static constexpr std::size_t count = 2;
-};
+struct EnumNames<ScaleMode> : NamesOf<kScaleModes> {};
 
 namespace {
 

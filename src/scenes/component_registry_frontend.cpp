@@ -34,10 +34,7 @@ constexpr const char* kPartKinds[] = {"Paint", "Rim", "Decal", "Board"};
 }  // namespace
 
 template <>
-struct EnumNames<PartChooserItem::Kind> {
-    static constexpr const char* const* names = kPartKinds;
-    static constexpr std::size_t count = 4;
-};
+struct EnumNames<PartChooserItem::Kind> : NamesOf<kPartKinds> {};
 
 namespace {
 

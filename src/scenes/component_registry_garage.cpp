@@ -26,10 +26,7 @@ constexpr const char* kFrames[] = {"EveryFrame", "AfterFrame", "PhysicsStep"};
 }  // namespace
 
 template <>
-struct EnumNames<everyFrameOptions> {
-    static constexpr const char* const* names = kFrames;
-    static constexpr std::size_t count = 3;
-};
+struct EnumNames<everyFrameOptions> : NamesOf<kFrames> {};
 
 namespace {
 

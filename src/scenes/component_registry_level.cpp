@@ -53,10 +53,7 @@ constexpr const char* kMediumAdsPositions[] = {"TopLeft", "TopRight", "BottomLef
 }  // namespace
 
 template <>
-struct EnumNames<MediumAdsPosition> {
-    static constexpr const char* const* names = kMediumAdsPositions;
-    static constexpr std::size_t count = 4;
-};
+struct EnumNames<MediumAdsPosition> : NamesOf<kMediumAdsPositions> {};
 
 namespace {
 
@@ -122,16 +119,16 @@ int level_arg(const SceneJson& args, SceneReadContext& c) {
 
 // A setting of the ads manager's unit settings, named by its place in them
 // ("adUnitSettings.AdBannerIds.AdBannerID").
-template <class M, class Get>
-ComponentRegistry::Field unit_setting(const char* name, Get get) {
+template <class S, class M>
+ComponentRegistry::Field unit_setting(const char* name, S AdUnitSettings::*format, M S::*setting) {
     return {name,
-            [get](const Behaviour& b, SceneWriteContext& c) {
+            [format, setting](const Behaviour& b, SceneWriteContext& c) {
                 return FieldCodec<M>::write(
-                    get(const_cast<AdsManager&>(static_cast<const AdsManager&>(b)).adUnitSettings),
-                    c);
+                    static_cast<const AdsManager&>(b).adUnitSettings.*format.*setting, c);
             },
-            [get](Behaviour& b, const SceneJson& j, SceneReadContext& c) {
-                FieldCodec<M>::read(j, get(static_cast<AdsManager&>(b).adUnitSettings), c);
+            [format, setting](Behaviour& b, const SceneJson& j, SceneReadContext& c) {
+                FieldCodec<M>::read(j, static_cast<AdsManager&>(b).adUnitSettings.*format.*setting,
+                                    c);
             }};
 }
 
@@ -172,36 +169,28 @@ void register_level_components(ComponentRegistry& r) {
     using U = AdUnitSettings;
     r.add<AdsManager>("AdsManager")
         .field("isTestAds", &AdsManager::isTestAds)
-        .custom(unit_setting<bool>(
-            "adUnitSettings.AdBannerIds.IsShowBanner",
-            [](U & u) -> auto& { return u.AdBannerIds.IsShowBanner; }))
-        .custom(unit_setting<BannerPosition>(
-            "adUnitSettings.AdBannerIds.BannerAdsPosition",
-            [](U & u) -> auto& { return u.AdBannerIds.BannerAdsPosition; }))
-        .custom(unit_setting<std::string>(
-            "adUnitSettings.AdBannerIds.AdBannerID",
-            [](U & u) -> auto& { return u.AdBannerIds.AdBannerID; }))
-        .custom(unit_setting<bool>(
-            "adUnitSettings.AdMediumRectangleIds.IsShowMediumRectangleAds",
-            [](U & u) -> auto& { return u.AdMediumRectangleIds.IsShowMediumRectangleAds; }))
-        .custom(unit_setting<MediumAdsPosition>(
-            "adUnitSettings.AdMediumRectangleIds.MediumRectanglePosition",
-            [](U & u) -> auto& { return u.AdMediumRectangleIds.MediumRectanglePosition; }))
-        .custom(unit_setting<std::string>(
-            "adUnitSettings.AdMediumRectangleIds.AdMediumRectangleID",
-            [](U & u) -> auto& { return u.AdMediumRectangleIds.AdMediumRectangleID; }))
-        .custom(unit_setting<bool>(
-            "adUnitSettings.AdAppOpenIds.IsShowAppOpenAds",
-            [](U & u) -> auto& { return u.AdAppOpenIds.IsShowAppOpenAds; }))
-        .custom(unit_setting<std::string>(
-            "adUnitSettings.AdAppOpenIds.AdAppOpenID",
-            [](U & u) -> auto& { return u.AdAppOpenIds.AdAppOpenID; }))
-        .custom(unit_setting<std::string>(
-            "adUnitSettings.AdinterstitalIds.AdInterstitalID",
-            [](U & u) -> auto& { return u.AdinterstitalIds.AdInterstitalID; }))
-        .custom(unit_setting<std::string>(
-            "adUnitSettings.AdRewardedIds.AdRewardedID",
-            [](U & u) -> auto& { return u.AdRewardedIds.AdRewardedID; }))
+        .custom(unit_setting("adUnitSettings.AdBannerIds.IsShowBanner", &U::AdBannerIds,
+                             &AdBannerIDs::IsShowBanner))
+        .custom(unit_setting("adUnitSettings.AdBannerIds.BannerAdsPosition", &U::AdBannerIds,
+                             &AdBannerIDs::BannerAdsPosition))
+        .custom(unit_setting("adUnitSettings.AdBannerIds.AdBannerID", &U::AdBannerIds,
+                             &AdBannerIDs::AdBannerID))
+        .custom(unit_setting("adUnitSettings.AdMediumRectangleIds.IsShowMediumRectangleAds",
+                             &U::AdMediumRectangleIds,
+                             &AdMediumRectangleIDs::IsShowMediumRectangleAds))
+        .custom(unit_setting("adUnitSettings.AdMediumRectangleIds.MediumRectanglePosition",
+                             &U::AdMediumRectangleIds,
+                             &AdMediumRectangleIDs::MediumRectanglePosition))
+        .custom(unit_setting("adUnitSettings.AdMediumRectangleIds.AdMediumRectangleID",
+                             &U::AdMediumRectangleIds, &AdMediumRectangleIDs::AdMediumRectangleID))
+        .custom(unit_setting("adUnitSettings.AdAppOpenIds.IsShowAppOpenAds", &U::AdAppOpenIds,
+                             &AdAppOpenIDs::IsShowAppOpenAds))
+        .custom(unit_setting("adUnitSettings.AdAppOpenIds.AdAppOpenID", &U::AdAppOpenIds,
+                             &AdAppOpenIDs::AdAppOpenID))
+        .custom(unit_setting("adUnitSettings.AdinterstitalIds.AdInterstitalID",
+                             &U::AdinterstitalIds, &AdInterstitalIDs::AdInterstitalID))
+        .custom(unit_setting("adUnitSettings.AdRewardedIds.AdRewardedID", &U::AdRewardedIds,
+                             &AdRewardedIDs::AdRewardedID))
         .custom(ads_links())
         .field("LoadingBg", &AdsManager::LoadingBg)
         .field("FadeINOUT", &AdsManager::FadeINOUT)
