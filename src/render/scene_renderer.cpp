@@ -196,6 +196,13 @@ void main() {
 }
 )";
 
+const char* kSkyPlainFragment = R"(
+in vec3 v_ray;
+in vec3 v_color;
+layout(location = 0) out vec4 o_color;
+void main() { o_color = vec4(v_color, 1.0); }
+)";
+
 const char* kDepthVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 3) in vec4 i_model0;
@@ -235,6 +242,7 @@ bool SceneRenderer::init(ShaderProgram::Dialect dialect, int shadow_map_size, st
     if (!lit_.build(kLitVertex, kLitFragment, dialect, error)) return false;
     if (!depth_.build(kDepthVertex, kDepthFragment, dialect, error)) return false;
     if (!sky_.build(kSkyVertex, kSkyFragment, dialect, error)) return false;
+    if (!sky_plain_.build(kSkyVertex, kSkyPlainFragment, dialect, error)) return false;
     // Sampled as the painted materials are (filtered, mipmapped, repeating): the software
     // driver compiles the lit shader once per kind of texture it meets, and a plain 1x1 white
     // would cost a compile of its own for the same white.
@@ -519,26 +527,53 @@ void SceneRenderer::set_clouds(const std::uint8_t* rgba, int size) {
 
 void SceneRenderer::render_sky(const View& view, const Mat4& view_projection,
                                const Lighting& lighting) {
-    sky_.use();
-    sky_.set("u_inverse_view_projection", view_projection.inverse());
-    sky_.set("u_camera", view.position);
-    sky_.set("u_zenith", lighting.zenith);
-    sky_.set("u_fog_color", lighting.fog_color);
-    sky_.set("u_sun_glow", lighting.color * (lighting.intensity * 0.5f));
-    sky_.set("u_sun", lighting.direction.normalized() * -1.0f);
-    sky_.set("u_sun_color", Vec3{1.0f, 0.98f, 0.9f});
-    // No cloud picture yet: a clear sky.
-    sky_.set("u_cloud_height", clouds_.id() != 0 ? 500.0f : -1.0f);
-    sky_.set("u_clouds", 2);
+    const Vec3 sun = lighting.direction.normalized() * -1.0f;
+    for (ShaderProgram* p : {&sky_, &sky_plain_}) {
+        p->use();
+        p->set("u_inverse_view_projection", view_projection.inverse());
+        p->set("u_camera", view.position);
+        p->set("u_zenith", lighting.zenith);
+        p->set("u_fog_color", lighting.fog_color);
+        p->set("u_sun_glow", lighting.color * (lighting.intensity * 0.5f));
+        p->set("u_sun", sun);
+        p->set("u_sun_color", Vec3{1.0f, 0.98f, 0.9f});
+        // No cloud picture yet: a clear sky.
+        p->set("u_cloud_height", clouds_.id() != 0 ? 500.0f : -1.0f);
+        p->set("u_clouds", 2);
+        p->set("u_cells", float(kSkyColumns), float(kSkyRows));
+    }
     (clouds_.id() != 0 ? clouds_ : white_).bind(2);
     gl.ActiveTexture(GL_TEXTURE0);
     // Depth untouched: the far plane is where the cleared depth already is.
     gl.DepthMask(GL_FALSE);
-    constexpr int kCellsX = 64, kCellsY = 40;
-    sky_.set("u_cells", float(kCellsX), float(kCellsY));
     gl.BindVertexArray(sky_vertex_array_);
-    gl.DrawArrays(GL_TRIANGLES, 0, kCellsX * kCellsY * 6);
-    ++draw_calls_;
+    // Only the rows of cells around the sun draw its disc; the rest of the sky only blends
+    // the colours its cells' corners worked out.
+    int first = 0, last = -1;
+    const Vec3 clip = view_projection.transform_point(sun) - view_projection.transform_point({});
+    const float w = view_projection.at(3, 0) * sun.x + view_projection.at(3, 1) * sun.y +
+                    view_projection.at(3, 2) * sun.z;
+    if (w > 0) {
+        // The disc's radius (with its soft rim and a cell to spare) in rows.
+        const float radius = 0.045f * view.projection.at(1, 1);
+        const float y = clip.y / w;
+        first = std::max(0, static_cast<int>(std::floor((y - radius + 1) * 0.5f * kSkyRows)) - 1);
+        last = std::min(kSkyRows - 1,
+                        static_cast<int>(std::floor((y + radius + 1) * 0.5f * kSkyRows)) + 1);
+    }
+    auto rows = [&](ShaderProgram& program, int from, int to) {
+        if (to < from) return;
+        program.use();
+        gl.DrawArrays(GL_TRIANGLES, from * kSkyColumns * 6, (to - from + 1) * kSkyColumns * 6);
+        ++draw_calls_;
+    };
+    if (last < first) {
+        rows(sky_plain_, 0, kSkyRows - 1);
+    } else {
+        rows(sky_plain_, 0, first - 1);
+        rows(sky_, first, last);
+        rows(sky_plain_, last + 1, kSkyRows - 1);
+    }
     gl.DepthMask(GL_TRUE);
 }
 

@@ -99,6 +99,7 @@ class SceneRenderer {
         float scale_tile[4];
         float extra[4];  // x: emission
     };
+    static constexpr int kSkyColumns = 64, kSkyRows = 40;
     static constexpr unsigned kFirstInstanceAttribute = 3;
     static constexpr unsigned kInstanceVec4s = sizeof(Instance) / 16;
     struct Run {
@@ -108,6 +109,7 @@ class SceneRenderer {
     ShaderProgram lit_;
     ShaderProgram depth_;
     ShaderProgram sky_;
+    ShaderProgram sky_plain_;  // the cells away from the sun
     Texture white_;
     Texture clouds_;
     std::uint32_t sky_vertex_array_ = 0;

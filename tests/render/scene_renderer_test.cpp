@@ -120,6 +120,42 @@ TEST_F(SceneRendererTest, OpenSkyMeetsTheFoggedGroundAtTheHorizon) {
     EXPECT_GT(top[0] + top[1] + top[2], 150) << "the clear colour never shows";
 }
 
+// The sun's disc shows where the sun stands, at the top, middle or foot of the picture (only
+// the cells near it draw the disc), and nowhere else.
+TEST_F(SceneRendererTest, TheSunsDiscShowsWhereTheSunStands) {
+    SceneRenderer scene;
+    std::string error;
+    ASSERT_TRUE(scene.init(ShaderProgram::Dialect::Desktop, 256, error)) << error;
+    GpuMesh plane(MeshData::plane());
+    std::vector<SceneRenderer::Item> items(1);
+    items[0].mesh = &plane;
+    items[0].model = Mat4::scale({2000, 1, 2000});
+    SceneRenderer::View view;
+    view.position = {0, 10, 0};
+    view.view = Mat4::look_at(view.position, {0, 30, -100}, {0, 1, 0});
+    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 5000);
+    view.viewport[2] = width;
+    view.viewport[3] = height;
+    for (float up : {0.05f, 0.2f, 0.45f}) {
+        SceneRenderer::Lighting light;
+        light.open_sky = true;
+        light.shadows = false;
+        const Vec3 sun = Vec3{0.1f, up, -1}.normalized();
+        light.direction = sun * -1.0f;
+        scene.render(view, light, items);
+        auto shot = grab();
+        Vec3 ndc = (view.projection * view.view).project(view.position + sun * 1000);
+        ASSERT_LT(std::fabs(ndc.y), 1.0f);
+        int x = static_cast<int>((ndc.x * 0.5f + 0.5f) * float(width));
+        int y = static_cast<int>((0.5f - ndc.y * 0.5f) * float(height));
+        const auto* disc = shot.pixel(x, y);
+        const auto* beside = shot.pixel(x > width / 2 ? 2 : width - 3, y);
+        EXPECT_GT(disc[0] + disc[1] + disc[2], 700) << "sun at height " << up;
+        EXPECT_LT(beside[0] + beside[1] + beside[2], disc[0] + disc[1] + disc[2] - 60)
+            << "sun at height " << up;
+    }
+}
+
 // A row of boxes in one material, each its own colour, and a see-through pane in front:
 // the boxes are one draw (and one into the shadow map), yet every box keeps its colour.
 TEST_F(SceneRendererTest, CopiesOfAMeshDrawTogetherInTheirOwnColours) {
