@@ -101,27 +101,6 @@ bool same_links(const Links& a, const Links& b) {
     return true;
 }
 
-// The menu's addresses: the links file's, named rather than copied (see privacy_link).
-ComponentRegistry::Field menu_links() {
-    return {"links",
-            [](const Behaviour& b, SceneWriteContext&) -> SceneJson {
-                const Links& l = static_cast<const mainmenu&>(b).links;
-                if (same_links(l, Links{})) return nullptr;
-                if (same_links(l, Links::build(b.runtime().log()))) return "links.json";
-                throw FieldError("addresses of no links file (a file names \"links.json\")");
-            },
-            [](Behaviour& b, const SceneJson& j, SceneReadContext&) {
-                Links& l = static_cast<mainmenu&>(b).links;
-                if (j.is_null()) {
-                    l = Links{};
-                } else if (j == "links.json") {
-                    l = Links::build(b.runtime().log());
-                } else {
-                    throw FieldError("expected \"links.json\" (the game's links file) or null");
-                }
-            }};
-}
-
 // The taxi the bars follow: the object of the menu's chooser or of the showroom.
 ComponentRegistry::Field bars_follow() {
     return {"follows",
@@ -195,9 +174,11 @@ ComponentRegistry::Field choices_field() {
 void register_frontend_components(ComponentRegistry& r) {
     using A = AnalyticsListener;
     // The menu's own: its links, and the showroom it opens (a scene of ours).
-    r.add<mainmenu>("mainmenu").custom(menu_links()).action("showroom", [](mainmenu& m) {
-        m.runtime().scenes().load(kShowroomScene);
-    });
+    r.add<mainmenu>("mainmenu")
+        .custom(links_file_field<mainmenu, Links>(
+            "links", &mainmenu::links,
+            [](const Behaviour& b) { return Links::build(b.runtime().log()); }, same_links))
+        .action("showroom", [](mainmenu& m) { m.runtime().scenes().load(kShowroomScene); });
     // The run's services: the first of each lives for the run.
     r.add<SaveLoad>("SaveLoad")
         .custom(shared_asset_field<CarData>("carData", &SaveLoad::carData, "catalogue",

@@ -132,33 +132,14 @@ ComponentRegistry::Field unit_setting(const char* name, S AdUnitSettings::*forma
             }};
 }
 
-// The pages the manager's buttons open: the links file's, named rather than copied, so an edit
-// there reaches every scene.
-GameLinks file_links(Log& log) {
-    const Links& l = Links::build(log);
+// The pages the manager's buttons open, as the links file gives them.
+GameLinks file_links(const Behaviour& b) {
+    const Links& l = Links::build(b.runtime().log());
     return {l.developer_page, l.rate_page(), l.privacy_policy};
 }
-bool same(const GameLinks& a, const GameLinks& b) {
+bool same_pages(const GameLinks& a, const GameLinks& b) {
     return a.MoreGamesLink == b.MoreGamesLink && a.RateUsLink == b.RateUsLink &&
            a.PrivacyLink == b.PrivacyLink;
-}
-ComponentRegistry::Field ads_links() {
-    return {"Links",
-            [](const Behaviour& b, SceneWriteContext&) -> SceneJson {
-                const GameLinks& l = static_cast<const AdsManager&>(b).Links;
-                if (same(l, GameLinks{})) return nullptr;
-                if (same(l, file_links(b.runtime().log()))) return "links.json";
-                throw FieldError("pages of no links file (a file names \"links.json\")");
-            },
-            [](Behaviour& b, const SceneJson& j, SceneReadContext&) {
-                GameLinks& l = static_cast<AdsManager&>(b).Links;
-                if (j.is_null())
-                    l = GameLinks{};
-                else if (j == "links.json")
-                    l = file_links(b.runtime().log());
-                else
-                    throw FieldError("expected \"links.json\" (the game's links file) or null");
-            }};
 }
 
 }  // namespace
@@ -191,7 +172,8 @@ void register_level_components(ComponentRegistry& r) {
                              &U::AdinterstitalIds, &AdInterstitalIDs::AdInterstitalID))
         .custom(unit_setting("adUnitSettings.AdRewardedIds.AdRewardedID", &U::AdRewardedIds,
                              &AdRewardedIDs::AdRewardedID))
-        .custom(ads_links())
+        .custom(links_file_field<AdsManager, GameLinks>("Links", &AdsManager::Links, file_links,
+                                                        same_pages))
         .field("LoadingBg", &AdsManager::LoadingBg)
         .field("FadeINOUT", &AdsManager::FadeINOUT)
         .field("OpenAdUnitID", &AdsManager::OpenAdUnitID)
