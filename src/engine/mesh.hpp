@@ -28,6 +28,10 @@ struct Mesh {
     std::vector<std::uint8_t> own_color;
     std::vector<float> glow;
     std::uint64_t version = 0;  // bump after editing so the renderer uploads again
+    // A coarser copy, drawn instead beyond `far_distance` metres from the camera: the
+    // software rasteriser pays for every triangle, however small it shows.
+    std::shared_ptr<Mesh> far;
+    float far_distance = 0;
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

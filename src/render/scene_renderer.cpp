@@ -394,9 +394,20 @@ void SceneRenderer::render_shadow_map(const View& view, const Lighting& lighting
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+const GpuMesh* SceneRenderer::pick(const Item& item, Vec3 camera) {
+    if (item.coarse == nullptr) return item.mesh;
+    const Vec3 d = item.model.transform_point({0, 0, 0}) - camera;
+    return d.dot(d) > item.coarse_distance * item.coarse_distance ? item.coarse : item.mesh;
+}
+
 void SceneRenderer::render(const View& view, const Lighting& lighting,
-                           const std::vector<Item>& items) {
+                           const std::vector<Item>& all) {
     draw_calls_ = 0;
+    // Both passes draw what the camera picks, so the shadows match the bodies; the copies of
+    // one chosen mesh then share a draw.
+    picked_ = all;
+    for (Item& item : picked_) item.mesh = pick(item, view.position);
+    const std::vector<Item>& items = picked_;
     bool shadows = lighting.shadows && shadow_size_ > 0;
     if (shadows) render_shadow_map(view, lighting, items);
 

@@ -35,6 +35,9 @@ class SceneRenderer {
         // Scenery behind everything else (the outskirts): drawn after the other opaque
         // parts, so the depth test spares whatever of it they hide.
         bool far = false;
+        // Drawn instead of `mesh` beyond `coarse_distance` metres from the camera.
+        const GpuMesh* coarse = nullptr;
+        float coarse_distance = 0;
     };
 
     struct View {
@@ -70,6 +73,9 @@ class SceneRenderer {
 
     bool init(ShaderProgram::Dialect dialect, int shadow_map_size, std::string& error);
     void render(const View& view, const Lighting& lighting, const std::vector<Item>& items);
+
+    /// The mesh an item is drawn with, seen from `camera`: its coarse one when far enough.
+    static const GpuMesh* pick(const Item& item, Vec3 camera);
 
     int draw_calls() const { return draw_calls_; }
     BinningBudget& binning() { return binning_; }
@@ -119,6 +125,7 @@ class SceneRenderer {
     float shadow_depth_near_ = 0, shadow_depth_far_ = 1, shadow_texel_ = 0.05f;
     int draw_calls_ = 0;
     std::uint32_t instance_buffer_ = 0;
+    std::vector<Item> picked_;  // this view's items, each with the mesh it is drawn with
     std::vector<std::size_t> opaque_, transparent_, order_;
     std::vector<Run> runs_;
     std::vector<Instance> instances_;

@@ -72,6 +72,10 @@ bool WorldRenderer::make_item(MeshRenderer& r, SceneRenderer::Item& item, const 
     if (mesh == nullptr) return false;
     item = SceneRenderer::Item{};
     item.mesh = mesh;
+    if (r.mesh->far) {
+        item.coarse = meshes_.get(r.mesh->far);
+        item.coarse_distance = r.mesh->far_distance;
+    }
     const GameObject& o = r.object();
     item.model = o.world_matrix();
     item.cast_shadow = r.cast_shadows;

@@ -29,8 +29,8 @@ TrafficLook::Wheels dress_traffic(Runtime& rt, GameObject* car, std::size_t i) {
     const std::size_t k = (i * 4 + i / types) % paints;
     auto paint = CityProps::material("traffic_paint" + std::to_string(k), kPaint[k]);
     auto rims = CityProps::material("traffic_rim", Color::rgb(200, 200, 205), "rim_steel");
-    const VehicleModel::Parts parts =
-        VehicleModel::dress(rt, car, shape, 0, paint, rims, {.one_mesh = true});
+    const VehicleModel::Parts parts = VehicleModel::dress(rt, car, shape, 0, paint, rims,
+                                                          {.one_mesh = true, .far_versions = true});
     return {parts.wheels, shape.wheel_radius, shape.front_axle - shape.rear_axle};
 }
 

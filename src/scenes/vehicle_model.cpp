@@ -227,6 +227,7 @@ void turn_y(Builder& b, const std::vector<Vec2>& profile, int segments, const Lo
 
 struct Profile {
     const VehicleModel::Shape& s;
+    bool coarse = false;  // sections only where the outline bends, for the far version
 
     // Height of the body's top at z: tail, boot, rear screen, roof, windscreen, bonnet.
     float top(float z) const {
@@ -289,13 +290,15 @@ struct Profile {
         std::vector<float> z{s.rear,       s.rear + s.bevel, s.deck_z,          s.roof_rear,
                              s.roof_front, s.cowl_z,         s.front - s.bevel, s.front};
         const float r = arch_radius();
+        const int arch_steps = coarse ? 4 : 10;
         for (float axle : {s.front_axle, s.rear_axle}) {
             z.push_back(axle - r - 0.01f);
             z.push_back(axle + r + 0.01f);
-            for (int i = 0; i <= 10; ++i)
-                z.push_back(axle - r + 2 * r * static_cast<float>(i) / 10.0f);
+            for (int i = 0; i <= arch_steps; ++i)
+                z.push_back(axle - r + 2 * r * static_cast<float>(i) / float(arch_steps));
         }
-        for (float v = s.rear; v < s.front; v += 0.25f) z.push_back(v);
+        if (!coarse)
+            for (float v = s.rear; v < s.front; v += 0.25f) z.push_back(v);
         std::sort(z.begin(), z.end());
         std::vector<float> out;
         for (float v : z) {
@@ -378,15 +381,24 @@ Lamps lamps_of(const VehicleModel::Shape& s) {
     return l;
 }
 
-MeshPtr make_body(const VehicleModel::Shape& s) {
+// `coarse`: the far version, the same outline and colours in far fewer triangles.
+MeshPtr make_body(const VehicleModel::Shape& s, bool coarse) {
     auto mesh = std::make_shared<Mesh>();
     mesh->shape = MeshShape::Custom;
-    mesh->name = std::string("body_") + s.name;
+    mesh->name = std::string(coarse ? "far_body_" : "body_") + s.name;
     Builder b{*mesh, false};
-    const Profile p{s};
+    const Profile p{s, coarse};
+    const float rounding = coarse ? 0.0f : 1.0f;  // small blocks go square
     const std::vector<float> zs = p.stations();
     std::vector<std::vector<Vec2>> loops;
-    for (std::size_t i = 0; i < zs.size(); ++i) loops.push_back(body_loop(p, zs, i));
+    for (std::size_t i = 0; i < zs.size(); ++i) {
+        std::vector<Vec2> l = body_loop(p, zs, i);
+        // From afar the sill's and the belt's bevels go: each a corner cut off a convex
+        // section, so what is left stays inside it.
+        if (coarse)
+            for (std::size_t k : {12u, 10u, 4u, 2u}) l.erase(l.begin() + std::ptrdiff_t(k));
+        loops.push_back(std::move(l));
+    }
     const float len = s.front - s.rear, height = s.roof - s.sill;
     Look paint;
     // Decals lie along the sides.
@@ -413,19 +425,26 @@ MeshPtr make_body(const VehicleModel::Shape& s) {
     // Door mirrors in the body colour.
     const float hw = s.width * 0.5f, my = p.belt(s.cowl_z - 0.2f) + 0.07f;
     for (float side : {-1.0f, 1.0f}) {
-        block(b, {side * (hw + 0.1f), my, s.cowl_z - 0.22f}, {0.08f, 0.11f, 0.17f}, 0.02f, paint);
-        block(b, {side * (hw + 0.02f), my - 0.02f, s.cowl_z - 0.2f}, {0.1f, 0.03f, 0.05f}, 0.0f,
-              paint);
+        block(b, {side * (hw + 0.1f), my, s.cowl_z - 0.22f}, {0.08f, 0.11f, 0.17f},
+              0.02f * rounding, paint);
+        if (!coarse)
+            block(b, {side * (hw + 0.02f), my - 0.02f, s.cowl_z - 0.2f}, {0.1f, 0.03f, 0.05f}, 0.0f,
+                  paint);
     }
     return mesh;
 }
 
-MeshPtr make_detail(const VehicleModel::Shape& s) {
+MeshPtr make_body(const VehicleModel::Shape& s) {
+    return make_body(s, false);
+}
+
+MeshPtr make_detail(const VehicleModel::Shape& s, bool coarse) {
     auto mesh = std::make_shared<Mesh>();
     mesh->shape = MeshShape::Custom;
-    mesh->name = std::string("detail_") + s.name;
+    mesh->name = std::string(coarse ? "far_detail_" : "detail_") + s.name;
     Builder b{*mesh, true, true};
-    const Profile p{s};
+    const Profile p{s, coarse};
+    const float rounding = coarse ? 0.0f : 1.0f;
     const float hw = s.width * 0.5f;
 
     // Glass: side windows between the pillars, then the screens.
@@ -449,12 +468,13 @@ MeshPtr make_detail(const VehicleModel::Shape& s) {
     Look trim{s.trim};
     Look dark{kDark};
     const float bh = s.width > 2.2f ? 0.3f : 0.18f;
-    block(b, {0, s.bumper, s.front - 0.06f}, {s.width - 0.02f, bh, 0.2f}, 0.04f, trim);
-    block(b, {0, s.bumper, s.rear + 0.06f}, {s.width - 0.02f, bh, 0.2f}, 0.04f, trim);
+    block(b, {0, s.bumper, s.front - 0.06f}, {s.width - 0.02f, bh, 0.2f}, 0.04f * rounding, trim);
+    block(b, {0, s.bumper, s.rear + 0.06f}, {s.width - 0.02f, bh, 0.2f}, 0.04f * rounding, trim);
     const Lamps l = lamps_of(s);
     const float grille_h = std::max(0.07f, l.head.y * 0.9f);
     block(b, {0, l.head_y - 0.01f, s.front + 0.005f},
-          {std::max(0.3f, 2 * (l.head_x - l.head.x * 0.5f) - 0.1f), grille_h, 0.04f}, 0.01f, dark);
+          {std::max(0.3f, 2 * (l.head_x - l.head.x * 0.5f) - 0.1f), grille_h, 0.04f},
+          0.01f * rounding, dark);
     Look plate{kPlate};
     block(b, {0, s.bumper, s.front + 0.045f}, {0.42f, 0.1f, 0.02f}, 0.0f, plate);
     block(b, {0, s.bumper + bh * 0.5f + 0.07f, s.rear - 0.005f}, {0.42f, 0.1f, 0.03f}, 0.0f, plate);
@@ -464,10 +484,10 @@ MeshPtr make_detail(const VehicleModel::Shape& s) {
     Look tail{kTail, 0.8f};
     Look amber{kAmber, 0.8f};
     for (float side : {-1.0f, 1.0f}) {
-        block(b, {side * l.head_x, l.head_y, s.front}, l.head, 0.02f, head);
-        block(b, {side * (hw - 0.075f), l.head_y, s.front - 0.01f}, {0.07f, 0.08f, 0.05f}, 0.01f,
-              amber);
-        block(b, {side * l.tail_x, l.tail_y, s.rear}, l.tail, 0.02f, tail);
+        block(b, {side * l.head_x, l.head_y, s.front}, l.head, 0.02f * rounding, head);
+        block(b, {side * (hw - 0.075f), l.head_y, s.front - 0.01f}, {0.07f, 0.08f, 0.05f},
+              0.01f * rounding, amber);
+        block(b, {side * l.tail_x, l.tail_y, s.rear}, l.tail, 0.02f * rounding, tail);
     }
     if (s.width > 2.2f) {
         // The destination board over the windscreen.
@@ -479,7 +499,7 @@ MeshPtr make_detail(const VehicleModel::Shape& s) {
     const float r = p.arch_radius();
     for (float axle : {s.front_axle, s.rear_axle})
         for (float side : {-1.0f, 1.0f}) {
-            const int steps = 12;
+            const int steps = coarse ? 4 : 12;
             grid(
                 b, steps + 1, 2, false, false,
                 [&](int i, int k) {
@@ -493,8 +513,12 @@ MeshPtr make_detail(const VehicleModel::Shape& s) {
     const float strip0 = s.rear_axle + r + 0.05f, strip1 = s.front_axle - r - 0.05f;
     for (float side : {-1.0f, 1.0f})
         block(b, {side * (hw + 0.01f), s.sill + 0.14f, (strip0 + strip1) * 0.5f},
-              {0.025f, 0.06f, strip1 - strip0}, 0.005f, trim);
+              {0.025f, 0.06f, strip1 - strip0}, 0.005f * rounding, trim);
     return mesh;
+}
+
+MeshPtr make_detail(const VehicleModel::Shape& s) {
+    return make_detail(s, false);
 }
 
 MeshPtr make_brake(const VehicleModel::Shape& s) {
@@ -512,10 +536,10 @@ MeshPtr make_brake(const VehicleModel::Shape& s) {
 // Body and detail in one mesh: the body takes the paint, the detail keeps its colours. The
 // detail goes first: drawn in this order, the glass hides the body behind it before that is
 // shaded (a software rasteriser pays for every pixel it shades).
-MeshPtr make_whole(const VehicleModel::Shape& s) {
-    auto mesh = make_detail(s);
-    mesh->name = std::string("car_") + s.name;
-    const MeshPtr b = make_body(s);
+MeshPtr make_whole(const VehicleModel::Shape& s, bool coarse) {
+    auto mesh = make_detail(s, coarse);
+    mesh->name = std::string(coarse ? "far_car_" : "car_") + s.name;
+    const MeshPtr b = make_body(s, coarse);
     const std::size_t n = b->positions.size();
     const auto base = static_cast<std::uint32_t>(mesh->positions.size());
     auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
@@ -527,6 +551,10 @@ MeshPtr make_whole(const VehicleModel::Shape& s) {
     mesh->glow.resize(mesh->glow.size() + n, 0);
     for (std::uint32_t i : b->indices) mesh->indices.push_back(base + i);
     return mesh;
+}
+
+MeshPtr make_whole(const VehicleModel::Shape& s) {
+    return make_whole(s, false);
 }
 
 MeshPtr cached(std::map<const VehicleModel::Shape*, MeshPtr>& cache, const VehicleModel::Shape& s,
@@ -715,46 +743,64 @@ std::string VehicleModel::material_name(const Material& m) {
     return {};
 }
 
+namespace {
+
+MeshPtr make_tyre(bool coarse) {
+    auto m = custom(coarse ? "far_tyre" : "tyre");
+    Builder b{*m, false};
+    // Turned about x: sidewall, shoulder, tread, shoulder, sidewall; from afar the shoulders
+    // go square.
+    const std::vector<Vec2> profile =
+        coarse ? std::vector<Vec2>{{-0.5f, 0.3f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.3f}}
+               : std::vector<Vec2>{{-0.5f, 0.3f}, {-0.5f, 0.42f}, {-0.43f, 0.5f},
+                                   {0.43f, 0.5f}, {0.5f, 0.42f},  {0.5f, 0.3f}};
+    const int segments = coarse ? 8 : 14;
+    grid(
+        b, segments, static_cast<int>(profile.size()), false, true,
+        [&](int i, int k) {
+            const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+            const Vec2 p = profile[static_cast<std::size_t>(k)];
+            return Vec3{p.x, p.y * std::cos(a), p.y * std::sin(a)};
+        },
+        Look{});
+    return m;
+}
+
+MeshPtr make_rim(bool coarse) {
+    auto m = custom(coarse ? "far_rim" : "rim");
+    Builder b{*m, false};
+    const int segments = coarse ? 8 : 14;
+    const float r = 0.32f;
+    for (float side : {-1.0f, 1.0f}) {
+        Look face;
+        // The rim textures draw the rim inside 0.78 of their radius.
+        face.uv = [r](Vec3 v) { return Vec2{0.5f + v.z / r * 0.39f, 0.5f + v.y / r * 0.39f}; };
+        std::vector<Vec3> loop;
+        for (int i = 0; i < segments; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+            loop.push_back({side * 0.46f, r * std::sin(a), r * std::cos(a)});
+        }
+        fan(b, loop, {side * 0.48f, 0, 0}, {side, 0, 0}, face);
+    }
+    return m;
+}
+
+// Hangs the coarse version on a shared mesh the first time a far-seen car wears it.
+void give_far(const MeshPtr& near, const std::function<MeshPtr()>& make) {
+    if (near->far) return;
+    near->far = make();
+    near->far_distance = VehicleModel::kFarDistance;
+}
+
+}  // namespace
+
 MeshPtr VehicleModel::tyre() {
-    static const MeshPtr mesh = [] {
-        auto m = custom("tyre");
-        Builder b{*m, false};
-        // Turned about x: sidewall, shoulder, tread, shoulder, sidewall.
-        const Vec2 profile[] = {{-0.5f, 0.3f}, {-0.5f, 0.42f}, {-0.43f, 0.5f},
-                                {0.43f, 0.5f}, {0.5f, 0.42f},  {0.5f, 0.3f}};
-        const int segments = 14;
-        grid(
-            b, segments, 6, false, true,
-            [&](int i, int k) {
-                const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-                const Vec2 p = profile[k];
-                return Vec3{p.x, p.y * std::cos(a), p.y * std::sin(a)};
-            },
-            Look{});
-        return m;
-    }();
+    static const MeshPtr mesh = make_tyre(false);
     return mesh;
 }
 
 MeshPtr VehicleModel::rim() {
-    static const MeshPtr mesh = [] {
-        auto m = custom("rim");
-        Builder b{*m, false};
-        const int segments = 14;
-        const float r = 0.32f;
-        for (float side : {-1.0f, 1.0f}) {
-            Look face;
-            // The rim textures draw the rim inside 0.78 of their radius.
-            face.uv = [r](Vec3 v) { return Vec2{0.5f + v.z / r * 0.39f, 0.5f + v.y / r * 0.39f}; };
-            std::vector<Vec3> loop;
-            for (int i = 0; i < segments; ++i) {
-                const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-                loop.push_back({side * 0.46f, r * std::sin(a), r * std::cos(a)});
-            }
-            fan(b, loop, {side * 0.48f, 0, 0}, {side, 0, 0}, face);
-        }
-        return m;
-    }();
+    static const MeshPtr mesh = make_rim(false);
     return mesh;
 }
 
@@ -831,6 +877,16 @@ VehicleModel::Parts VehicleModel::dress(Runtime& rt, GameObject* car, const Shap
             part(wheel, "Rim", rim(), rims, {}, false);
             parts.wheels[static_cast<std::size_t>(w++)] = wheel;
         }
+    if (options.far_versions) {
+        if (options.one_mesh) {
+            give_far(whole(s), [&] { return make_whole(s, true); });
+        } else {
+            give_far(body(s), [&] { return make_body(s, true); });
+            give_far(detail(s), [&] { return make_detail(s, true); });
+        }
+        give_far(tyre(), [] { return make_tyre(true); });
+        give_far(rim(), [] { return make_rim(true); });
+    }
     if (options.brake_lamps) {
         parts.brake = part(car, "BrakeLights", brake(s), detail_material(), {0, ground, 0}, false);
         parts.brake->set_active(false);

@@ -54,6 +54,9 @@ class VehicleModel {
     // (texture coordinates as on a cylinder's caps, for the rim textures).
     static MeshPtr tyre();
     static MeshPtr rim();
+    // How far from the camera the cars dressed with `far_versions` switch to their coarse
+    // meshes: at 1280x720 a car there is some forty pixels long, and the fog has begun.
+    static constexpr float kFarDistance = 50;
     // Roof sign 0 to 3, standing on y = 0: its lit faces glow in the board's material.
     static MeshPtr roof_board(int index);
     static constexpr int kRoofBoards = 4;
@@ -94,6 +97,9 @@ class VehicleModel {
         bool brake_lamps = false;
         // Body and detail as one mesh ("Body"): for cars whose paint carries no texture.
         bool one_mesh = false;
+        // Give the body and the wheels their coarse versions (made from the same numbers)
+        // for drawing from afar.
+        bool far_versions = false;
     };
     // Adds body, detail, wheels ("Wheel" with a "Rim" child) and, when asked, the brake
     // lamps under `car`, whose ground lies `ground` below its origin.

@@ -21,6 +21,29 @@ class SceneRendererTest : public test::GlFixture {
     }
 };
 
+// The coarse mesh takes over beyond its distance from the camera, measured to the item's
+// origin in any direction; items without one always keep theirs.
+TEST(SceneRendererPick, CoarseMeshBeyondItsDistanceOnly) {
+    const GpuMesh near, coarse;
+    SceneRenderer::Item item;
+    item.mesh = &near;
+    item.coarse = &coarse;
+    item.coarse_distance = 50;
+    item.model = Mat4::translation({10, 0, 20});
+    const struct {
+        Vec3 camera;
+        const GpuMesh* drawn;
+    } cases[] = {
+        {{10, 0, 20}, &near},    {{10, 0, 69}, &near},   {{10, 0, 71}, &coarse},
+        {{10, 0, -31}, &coarse}, {{-20, 40, 20}, &near}, {{-40, 40, 20}, &coarse},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SceneRenderer::pick(item, c.camera), c.drawn)
+            << c.camera.x << " " << c.camera.y << " " << c.camera.z;
+    item.coarse = nullptr;
+    EXPECT_EQ(SceneRenderer::pick(item, {1000, 0, 0}), &near);
+}
+
 TEST_F(SceneRendererTest, ShadersCompileInBothDialects) {
     for (auto dialect : {ShaderProgram::Dialect::Desktop, ShaderProgram::Dialect::Es}) {
         SceneRenderer scene;

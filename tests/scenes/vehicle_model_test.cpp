@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/game_object.hpp"
+#include "support/test_runtime.hpp"
 #include "vehicle/raycast_car.hpp"
 
 namespace fl {
@@ -58,6 +60,61 @@ TEST(VehicleModel, EveryShapeMakesMeshesWithinItsOwnOutline) {
         EXPECT_EQ(
             VehicleModel::whole(*s)->positions.size(),
             VehicleModel::body(*s)->positions.size() + VehicleModel::detail(*s)->positions.size());
+    }
+}
+
+// From afar a car keeps its outline and its colours in a fraction of the triangles: the far
+// meshes sit within the near ones' bounds and fill them to within a few centimetres.
+TEST(VehicleModel, FarVersionsKeepTheOutlineInFewerTriangles) {
+    test::TestRuntime t;
+    Runtime& rt = *t.rt;
+    std::vector<const VehicleModel::Shape*> shapes;
+    for (int i = 0; i < VehicleModel::traffic_types(); ++i)
+        shapes.push_back(&VehicleModel::traffic(i));
+    shapes.push_back(&VehicleModel::bus());
+    for (const VehicleModel::Shape* s : shapes) {
+        SCOPED_TRACE(s->name);
+        GameObject* car = rt.create("Car");
+        VehicleModel::dress(rt, car, *s, 0, nullptr, nullptr,
+                            {.one_mesh = true, .far_versions = true});
+        for (const MeshPtr& near :
+             {VehicleModel::whole(*s), VehicleModel::tyre(), VehicleModel::rim()}) {
+            ASSERT_TRUE(near->far) << near->name;
+            const Mesh& far = *near->far;
+            expect_well_formed(far, far.name.c_str());
+            EXPECT_EQ(near->far_distance, VehicleModel::kFarDistance);
+            const bool body = near == VehicleModel::whole(*s);
+            // A body in a third of the triangles; the wheels' polygons round the same circle
+            // in fewer sides, within a couple of centimetres of it.
+            EXPECT_LT(far.indices.size() * (body ? 3 : 1), near->indices.size()) << far.name;
+            const float slack = body ? 1e-4f : 0.02f;
+            EXPECT_EQ(far.colors.empty(), near->colors.empty()) << far.name;
+            Vec3 lo{1e9f, 1e9f, 1e9f}, hi = lo * -1.0f, far_lo = lo, far_hi = hi;
+            auto grow = [](Vec3& a, Vec3& b, Vec3 p) {
+                a = {std::min(a.x, p.x), std::min(a.y, p.y), std::min(a.z, p.z)};
+                b = {std::max(b.x, p.x), std::max(b.y, p.y), std::max(b.z, p.z)};
+            };
+            for (const Vec3& p : near->positions) grow(lo, hi, p);
+            for (const Vec3& p : far.positions) grow(far_lo, far_hi, p);
+            for (int k = 0; k < 3; ++k) {
+                const float n_lo[3] = {lo.x, lo.y, lo.z}, n_hi[3] = {hi.x, hi.y, hi.z};
+                const float f_lo[3] = {far_lo.x, far_lo.y, far_lo.z};
+                const float f_hi[3] = {far_hi.x, far_hi.y, far_hi.z};
+                EXPECT_GE(f_lo[k], n_lo[k] - slack) << far.name << " axis " << k;
+                EXPECT_LE(f_hi[k], n_hi[k] + slack) << far.name << " axis " << k;
+                EXPECT_NEAR(f_hi[k] - f_lo[k], n_hi[k] - n_lo[k], 0.05f) << far.name;
+            }
+            // Every section of the far body lies inside the near one: no point of it stands
+            // above the near roof line at its own length.
+            if (body) {
+                for (const Vec3& p : far.positions) {
+                    float top = 0;
+                    for (const Vec3& q : near->positions)
+                        if (std::fabs(q.z - p.z) < 0.3f) top = std::max(top, q.y);
+                    EXPECT_LE(p.y, top + 1e-3f) << far.name << " at z " << p.z;
+                }
+            }
+        }
     }
 }
 
