@@ -393,10 +393,11 @@ MeshPtr make_body(const VehicleModel::Shape& s, bool coarse) {
     std::vector<std::vector<Vec2>> loops;
     for (std::size_t i = 0; i < zs.size(); ++i) {
         std::vector<Vec2> l = body_loop(p, zs, i);
-        // From afar the sill's and the belt's bevels go: each a corner cut off a convex
-        // section, so what is left stays inside it.
+        // From afar the sides' two outer corners go, so each side runs straight from the
+        // sill's bevel to the belt's: corners cut off a convex stretch, so what is left stays
+        // inside it, and the glass above the belt stays clear of it.
         if (coarse)
-            for (std::size_t k : {12u, 10u, 4u, 2u}) l.erase(l.begin() + std::ptrdiff_t(k));
+            for (std::size_t k : {12u, 11u, 3u, 2u}) l.erase(l.begin() + std::ptrdiff_t(k));
         loops.push_back(std::move(l));
     }
     const float len = s.front - s.rear, height = s.roof - s.sill;
