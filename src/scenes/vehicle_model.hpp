@@ -55,7 +55,7 @@ class VehicleModel {
     static MeshPtr tyre();
     static MeshPtr rim();
     // How far from the camera the cars dressed with `far_versions` switch to their coarse
-    // meshes: at 1280x720 a car there is some forty pixels long, and the fog has begun.
+    // meshes: at 1280x720 a car there is a few dozen pixels long, too few to show the rounding.
     static constexpr float kFarDistance = 40;
     // Roof sign 0 to 3, standing on y = 0: its lit faces glow in the board's material.
     static MeshPtr roof_board(int index);
