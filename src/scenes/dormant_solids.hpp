@@ -19,7 +19,7 @@ class DormantSolids : public Behaviour {
 
     // A static collider to keep asleep while the taxi is away: switched off from now on.
     void add(Collider* collider);
-    int awake() const { return awake_; }
+    int awake_count() const { return awake_; }
 
     void fixed_update() override;
 
