@@ -19,6 +19,23 @@ class SceneRendererTest : public test::GlFixture {
         height = 360;
         GlFixture::SetUp();
     }
+
+    // A camera 10 m above a ground plane 4 km across, looking toward `target`.
+    SceneRenderer::View open_view(Vec3 target) const {
+        SceneRenderer::View view;
+        view.position = {0, 10, 0};
+        view.view = Mat4::look_at(view.position, target, {0, 1, 0});
+        view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 5000);
+        view.viewport[2] = width;
+        view.viewport[3] = height;
+        return view;
+    }
+    static std::vector<SceneRenderer::Item> ground(const GpuMesh& plane) {
+        std::vector<SceneRenderer::Item> items(1);
+        items[0].mesh = &plane;
+        items[0].model = Mat4::scale({2000, 1, 2000});
+        return items;
+    }
 };
 
 // The coarse mesh takes over beyond its distance from the camera, measured to the item's
@@ -112,17 +129,10 @@ TEST_F(SceneRendererTest, OpenSkyMeetsTheFoggedGroundAtTheHorizon) {
     std::string error;
     ASSERT_TRUE(scene.init(ShaderProgram::Dialect::Desktop, 256, error)) << error;
     GpuMesh plane(MeshData::plane());
-    std::vector<SceneRenderer::Item> items(1);
-    items[0].mesh = &plane;
-    items[0].model = Mat4::scale({2000, 1, 2000});
+    std::vector<SceneRenderer::Item> items = ground(plane);
     items[0].color[0] = 0.3f, items[0].color[1] = 0.6f, items[0].color[2] = 0.2f;
 
-    SceneRenderer::View view;
-    view.position = {0, 10, 0};
-    view.view = Mat4::look_at(view.position, {0, 10, -100}, {0, 1, 0});
-    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 5000);
-    view.viewport[2] = width;
-    view.viewport[3] = height;
+    SceneRenderer::View view = open_view({0, 10, -100});
     view.clear[0] = view.clear[1] = view.clear[2] = 0;  // the sky must cover it all
     SceneRenderer::Lighting light;
     light.open_sky = true;
@@ -150,15 +160,8 @@ TEST_F(SceneRendererTest, TheSunsDiscShowsWhereTheSunStands) {
     std::string error;
     ASSERT_TRUE(scene.init(ShaderProgram::Dialect::Desktop, 256, error)) << error;
     GpuMesh plane(MeshData::plane());
-    std::vector<SceneRenderer::Item> items(1);
-    items[0].mesh = &plane;
-    items[0].model = Mat4::scale({2000, 1, 2000});
-    SceneRenderer::View view;
-    view.position = {0, 10, 0};
-    view.view = Mat4::look_at(view.position, {0, 30, -100}, {0, 1, 0});
-    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 5000);
-    view.viewport[2] = width;
-    view.viewport[3] = height;
+    std::vector<SceneRenderer::Item> items = ground(plane);
+    SceneRenderer::View view = open_view({0, 30, -100});
     for (float up : {0.05f, 0.2f, 0.45f}) {
         SceneRenderer::Lighting light;
         light.open_sky = true;
