@@ -4,6 +4,8 @@
 #   headless_instr_per_frame  instructions of one steady gameplay frame (callgrind, headless,
 #                             level 1 driven by the bot, frames 601..1800)
 #   draw_calls, meshes        of a driving frame in a 1280x720 window (frame 600 of the same)
+#   fragments                 what that frame's 3D view shades: every pixel it covers, and
+#                             again wherever something drawn later covers it (reported only)
 #   menu_start_instr          instructions from start to the first main-menu frame, in a
 #                             window, muted (callgrind, every thread)
 #   story_x_real_time         game seconds of the whole headless story bot per CPU second
@@ -58,6 +60,7 @@ bench=$(window "$game" --size 1280x720 --scene Gameplay --autoplay --bench-frame
 field() { echo "$bench" | sed -n "s/.*\"$1\":\([0-9]*\).*/\1/p"; }
 draw_calls=$(field draw_calls)
 meshes=$(field meshes)
+fragments=$(field fragments)
 [ -n "$draw_calls" ] || { echo "perf.sh: the window benchmark printed nothing" >&2; exit 1; }
 
 menu_dir="$work/menu"
@@ -98,8 +101,9 @@ check draw_calls "$draw_calls" "$budget_draw_calls"
 check menu_start_instr "$menu" "$budget_menu_start_instr"
 check headless_instr_per_frame "$headless" "$budget_headless_instr"
 
-printf '{"headless_instr_per_frame":%d,"draw_calls":%d,"meshes":%d,"menu_start_instr":%d,' \
-    "$headless" "$draw_calls" "$meshes" "$menu"
+printf '{"headless_instr_per_frame":%d,"draw_calls":%d,"meshes":%d,"fragments":%d,' \
+    "$headless" "$draw_calls" "$meshes" "${fragments:-0}"
+printf '"menu_start_instr":%d,' "$menu"
 printf '"story_x_real_time":%d,' "$story_x"
 printf '"budgets":{"headless_instr_per_frame":%d,"draw_calls":%d,"menu_start_instr":%d},' \
     "$budget_headless_instr" "$budget_draw_calls" "$budget_menu_start_instr"

@@ -236,6 +236,14 @@ SceneRenderer::~SceneRenderer() {
     if (sky_vertex_array_ != 0) gl.DeleteVertexArrays(1, &sky_vertex_array_);
     if (shadow_fbo_ != 0) gl.DeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_texture_ != 0) gl.DeleteTextures(1, &shadow_texture_);
+    if (fragment_query_ != 0) gl.DeleteQueries(1, &fragment_query_);
+}
+
+long SceneRenderer::fragments() {
+    if (fragment_query_ == 0) return 0;
+    GLuint n = 0;
+    gl.GetQueryObjectuiv(fragment_query_, GL_QUERY_RESULT, &n);
+    return static_cast<long>(n);
 }
 
 bool SceneRenderer::init(ShaderProgram::Dialect dialect, int shadow_map_size, std::string& error) {
@@ -305,18 +313,28 @@ bool SceneRenderer::visible(const Mat4& view_projection, const Item& item) const
     return true;
 }
 
-bool SceneRenderer::flat(const Item& item) {
-    // Ground, roads and pavements: filling the shadow map with them costs much and shows
-    // nothing, since they only ever shade themselves.
+SceneRenderer::Heights SceneRenderer::heights(const Item& item) {
     Vec3 lo = item.mesh->bounds_min(), hi = item.mesh->bounds_max();
-    float y_min = 1e30f, y_max = -1e30f;
+    Heights h{1e30f, -1e30f};
     for (int i = 0; i < 8; ++i) {
         Vec3 p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
         float y = item.model.transform_point(p).y;
-        y_min = std::min(y_min, y);
-        y_max = std::max(y_max, y);
+        h.bottom = std::min(h.bottom, y);
+        h.top = std::max(h.top, y);
     }
-    return y_max - y_min < 0.25f;
+    return h;
+}
+
+bool SceneRenderer::flat(const Item& item) {
+    // Ground, roads and pavements: filling the shadow map with them costs much and shows
+    // nothing, since they only ever shade themselves. The land under the city is a thick box,
+    // but nothing stands lower than its top either.
+    const Heights h = heights(item);
+    return h.top - h.bottom < kGroundLayer || h.top < kGroundLayer;
+}
+
+bool SceneRenderer::on_ground(const Item& item) {
+    return heights(item).top < kGroundLayer;
 }
 
 void SceneRenderer::render_shadow_map(const View& view, const Lighting& lighting,
@@ -426,6 +444,10 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
     if (clear != 0) gl.Clear(clear);
     gl.Disable(GL_SCISSOR_TEST);
 
+    if (count_fragments_) {
+        if (fragment_query_ == 0) gl.GenQueries(1, &fragment_query_);
+        gl.BeginQuery(GL_SAMPLES_PASSED, fragment_query_);
+    }
     Mat4 view_projection = view.projection * view.view;
     opaque_.clear();
     transparent_.clear();
@@ -474,6 +496,20 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
     for (const Run& r : runs_)
         order_.insert(order_.end(), opaque_.begin() + std::ptrdiff_t(r.first),
                       opaque_.begin() + std::ptrdiff_t(r.last));
+    // The ground's layers (the land, the city's paving, roads and their markings) lie under
+    // everything else and under each other, so drawn in turn each paid for every pixel it
+    // covers: about half the frame's shading. They go last, the top layer first, with a
+    // strict depth test, so a layer only shades what nothing covers. Of layers at one height
+    // the later in the order above goes first: where two meet at the same depth, the one
+    // drawn last before (with the test that lets equals through) still shows.
+    const auto ground = std::stable_partition(order_.begin(), order_.end(),
+                                              [&](std::size_t i) { return !on_ground(items[i]); });
+    std::reverse(ground, order_.end());
+    // Their distances are used up: their keys become their tops.
+    for (auto g = ground; g != order_.end(); ++g) depth_keys_[*g] = heights(items[*g]).top;
+    std::stable_sort(ground, order_.end(),
+                     [&](std::size_t a, std::size_t b) { return depth_keys_[a] > depth_keys_[b]; });
+    const std::size_t standing = static_cast<std::size_t>(ground - order_.begin());
     std::sort(transparent_.begin(), transparent_.end(),
               [&](std::size_t a, std::size_t b) { return depth_keys_[a] > depth_keys_[b]; });
 
@@ -514,7 +550,13 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
         lit_.set("u_uv_transform", item.uv_scale[0], item.uv_scale[1], item.uv_offset[0],
                  item.uv_offset[1]);
     };
+    ground_.assign(order_.begin() + std::ptrdiff_t(standing), order_.end());
+    order_.resize(standing);
     draw_runs(items, same_draw, material);
+    order_.swap(ground_);
+    gl.DepthFunc(GL_LESS);
+    draw_runs(items, same_draw, material);
+    gl.DepthFunc(GL_LEQUAL);
     // After the opaque parts, so the depth test leaves only the open sky to shade.
     if (lighting.open_sky && view.clear_color) render_sky(view, view_projection, lighting);
     if (!transparent_.empty()) {
@@ -529,6 +571,7 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
         gl.DepthMask(GL_TRUE);
         gl.Disable(GL_BLEND);
     }
+    if (count_fragments_) gl.EndQuery(GL_SAMPLES_PASSED);
     gl.BindVertexArray(0);
 }
 

@@ -76,19 +76,33 @@ class SceneRenderer {
 
     /// The mesh an item is drawn with, seen from `camera`: its coarse one when far enough.
     static const GpuMesh* pick(const Item& item, Vec3 camera);
+    /// Thin or lying on the street: casts no shadow worth drawing.
+    static bool flat(const Item& item);
+    /// Lies on the street (its top within a kerb's height of it): under whatever stands there.
+    static bool on_ground(const Item& item);
 
     int draw_calls() const { return draw_calls_; }
+    /// Counts the fragments the main pass shades (what passes the depth test), for the
+    /// benchmarks: overdraw is what a software rasteriser pays for.
+    void count_fragments(bool on) { count_fragments_ = on; }
+    /// The count of the last frame drawn while counting; waits for that frame to finish.
+    long fragments();
     BinningBudget& binning() { return binning_; }
     /// The sky's cloud layer: a square tileable RGBA picture, coverage in alpha.
     void set_clouds(const std::uint8_t* rgba, int size);
     bool has_clouds() const { return clouds_.id() != 0; }
 
   private:
+    /// Metres: what lies lower than this above the street, or is thinner, is part of the ground.
+    static constexpr float kGroundLayer = 0.25f;
+    struct Heights {
+        float bottom, top;
+    };
+    static Heights heights(const Item& item);
     void render_sky(const View& view, const Mat4& view_projection, const Lighting& lighting);
     void render_shadow_map(const View& view, const Lighting& lighting,
                            const std::vector<Item>& items);
     bool visible(const Mat4& view_projection, const Item& item) const;
-    static bool flat(const Item& item);
     static bool same_draw(const Item& a, const Item& b);
     static std::uint32_t mesh_name(const GpuMesh* m);
     static std::uint32_t texture_name(const Texture* t);
@@ -124,9 +138,11 @@ class SceneRenderer {
     Mat4 light_matrix_;
     float shadow_depth_near_ = 0, shadow_depth_far_ = 1, shadow_texel_ = 0.05f;
     int draw_calls_ = 0;
+    bool count_fragments_ = false;
+    std::uint32_t fragment_query_ = 0;
     std::uint32_t instance_buffer_ = 0;
     std::vector<Item> picked_;  // this view's items, each with the mesh it is drawn with
-    std::vector<std::size_t> opaque_, transparent_, order_;
+    std::vector<std::size_t> opaque_, transparent_, order_, ground_;
     std::vector<Run> runs_;
     std::vector<Instance> instances_;
     std::vector<float> depth_keys_;

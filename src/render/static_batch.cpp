@@ -44,18 +44,6 @@ void bake_uv(const Item& item, const MeshData::Vertex& v, float& u, float& w) {
     w = w * item.uv_scale[1] + item.uv_offset[1];
 }
 
-bool flat(const Item& item) {
-    Vec3 lo = item.mesh->bounds_min(), hi = item.mesh->bounds_max();
-    float y_min = 1e30f, y_max = -1e30f;
-    for (int i = 0; i < 8; ++i) {
-        Vec3 p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
-        float y = item.model.transform_point(p).y;
-        y_min = std::min(y_min, y);
-        y_max = std::max(y_max, y);
-    }
-    return y_max - y_min < 0.25f;
-}
-
 }  // namespace
 
 void StaticBatch::clear() {
@@ -86,9 +74,12 @@ void StaticBatch::build(const std::vector<Part>& parts) {
         const Vec3 centre =
             item.model.transform_point((item.mesh->bounds_min() + item.mesh->bounds_max()) * 0.5f);
         // Whatever lies flat on the ground never goes into the shadow map, merged or not.
-        const bool shadow = item.cast_shadow && !flat(item);
-        const Key key{int(std::floor(centre.x / kBlock)), int(std::floor(centre.z / kBlock)),
-                      item.texture ? item.texture->id() : 0u, item.texture, item.emission,
+        const bool shadow = item.cast_shadow && !SceneRenderer::flat(item);
+        const Key key{int(std::floor(centre.x / kBlock)),
+                      int(std::floor(centre.z / kBlock)),
+                      item.texture ? item.texture->id() : 0u,
+                      item.texture,
+                      item.emission,
                       shadow};
         MeshData& out = merged[key];
         if (!looks.count(key)) {

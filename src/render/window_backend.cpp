@@ -163,6 +163,7 @@ WindowBackend::Status WindowBackend::open(const WindowOptions& options, std::str
     if (renderer.find("llvmpipe") != std::string::npos ||
         renderer.find("softpipe") != std::string::npos)
         s.world.scene().binning().set(16000, 2);
+    s.world.scene().count_fragments(options.bench_frames > 0);
     bool sound = false;
     if (!options.mute) {
         std::string why = "no sound device found";
@@ -316,10 +317,11 @@ int WindowBackend::run(Runtime& runtime) {
             "{\"event\":\"bench\",\"frames\":%d,\"measured\":%zu,\"width\":%d,\"height\":%d,"
             "\"median_ms\":%.2f,\"p95_ms\":%.2f,\"p99_ms\":%.2f,\"peak_rss_mb\":%.1f,\"meshes\":%"
             "zu,"
-            "\"draw_calls\":%d,\"renderer\":\"%s\"}\n",
+            "\"draw_calls\":%d,\"fragments\":%ld,\"renderer\":\"%s\"}\n",
             frame, steady.size(), s.width, s.height, stats_.median_ms, stats_.p95_ms, stats_.p99_ms,
             static_cast<double>(stats_.peak_rss_kb) / 1024.0, s.world.items_last_frame(),
-            s.world.scene().draw_calls(), s.window.renderer_name().c_str());
+            s.world.scene().draw_calls(), s.world.scene().fragments(),
+            s.window.renderer_name().c_str());
         std::fflush(stdout);
     }
     return player.failed() ? 1 : status;

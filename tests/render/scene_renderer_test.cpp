@@ -230,6 +230,69 @@ TEST_F(SceneRendererTest, CopiesOfAMeshDrawTogetherInTheirOwnColours) {
     }
 }
 
+// The ground's layers (the land, paving on it, a road on the paving) lie under what stands
+// on them and under each other. Each pixel is shaded once: by what shows there, whatever
+// order the layers come in.
+TEST_F(SceneRendererTest, TheGroundsLayersShadeOnlyWhatShows) {
+    SceneRenderer scene;
+    std::string error;
+    ASSERT_TRUE(scene.init(ShaderProgram::Dialect::Desktop, 512, error)) << error;
+    scene.count_fragments(true);
+    GpuMesh plane(MeshData::plane());
+    GpuMesh box(MeshData::box());
+    auto item = [](const GpuMesh& mesh, Mat4 model, float r, float g, float b) {
+        SceneRenderer::Item it;
+        it.mesh = &mesh;
+        it.model = model;
+        it.color[0] = r;
+        it.color[1] = g;
+        it.color[2] = b;
+        return it;
+    };
+    const std::vector<SceneRenderer::Item> layers = {
+        item(box, Mat4::translation({0, -0.5f, 0}) * Mat4::scale({400, 1, 400}), 0.1f, 0.8f, 0.1f),
+        item(plane, Mat4::translation({0, 0.02f, 0}) * Mat4::scale({2.4f, 1, 2.4f}), 0.5f, 0.5f,
+             0.5f),
+        item(plane, Mat4::translation({0, 0.05f, 0}) * Mat4::scale({0.6f, 1, 2.4f}), 0.1f, 0.1f,
+             0.1f),
+    };
+    const SceneRenderer::Item standing =
+        item(box, Mat4::translation({0, 1, 0}) * Mat4::scale({2, 2, 2}), 0.9f, 0.1f, 0.1f);
+
+    SceneRenderer::View view;
+    view.position = {0, 30, 0};
+    view.view = Mat4::look_at(view.position, {0, 0, 0}, {0, 0, -1});
+    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 500);
+    view.viewport[2] = width;
+    view.viewport[3] = height;
+    auto at = [&](const Screenshot& shot, Vec3 world) {
+        Vec3 ndc = (view.projection * view.view).project(world);
+        int x = static_cast<int>((ndc.x * 0.5f + 0.5f) * float(width));
+        int y = static_cast<int>((0.5f - ndc.y * 0.5f) * float(height));
+        return shot.pixel(x, y);
+    };
+    // The land first and the box last, then the other way round. (The plane is 10 m across.)
+    for (bool box_first : {false, true}) {
+        std::vector<SceneRenderer::Item> items = layers;
+        items.insert(box_first ? items.begin() : items.end(), standing);
+        scene.render(view, SceneRenderer::Lighting{}, items);
+        const long shaded = scene.fragments();
+        const Screenshot shot = grab();
+        keep(shot, box_first ? "ground_layers_box_first" : "ground_layers");
+        EXPECT_LT(shaded, width * height * 21 / 20) << "box first " << box_first;
+        EXPECT_GE(shaded, width * height) << "box first " << box_first;
+        const auto* land = at(shot, {20, 0, 0});
+        EXPECT_GT(land[1], land[0] + 60) << "the land shows round the paving";
+        const auto* paving = at(shot, {8, 0.02f, 0});
+        EXPECT_NEAR(paving[0], paving[1], 8) << "grey paving";
+        EXPECT_GT(paving[0], 60);
+        const auto* road = at(shot, {0, 0.05f, 8});
+        EXPECT_LT(road[0], paving[0] - 30) << "the dark road on the paving";
+        const auto* top = at(shot, {0, 2, 0});
+        EXPECT_GT(top[0], top[1] + 60) << "the red box on the road";
+    }
+}
+
 // A frame handed to the rasteriser draw by draw, each batch waited for two batches on, is
 // the same picture as the frame in one go: shadows, opaque parts and the see-through pane.
 TEST_F(SceneRendererTest, AFrameInSmallBatchesLooksTheSame) {
