@@ -189,6 +189,12 @@ Mat4 Mat4::transposed() const {
     return r;
 }
 
+float Mat4::determinant3() const {
+    return at(0, 0) * (at(1, 1) * at(2, 2) - at(1, 2) * at(2, 1)) -
+           at(0, 1) * (at(1, 0) * at(2, 2) - at(1, 2) * at(2, 0)) +
+           at(0, 2) * (at(1, 0) * at(2, 1) - at(1, 1) * at(2, 0));
+}
+
 Mat4 Mat4::inverse() const {
     const float* a = m.data();
     Mat4 r;

@@ -127,6 +127,8 @@ struct Mat4 {
     Vec3 project(Vec3 p) const;
     Mat4 inverse() const;
     Mat4 transposed() const;
+    // Of the upper-left 3x3: below zero when the transform mirrors.
+    float determinant3() const;
 };
 
 }  // namespace fl

@@ -32,6 +32,9 @@ struct Mesh {
     // software rasteriser pays for every triangle, however small it shows.
     std::shared_ptr<Mesh> far;
     float far_distance = 0;
+    // Only ever seen from outside (a car's body, say, though trim and lamps lie on it in open
+    // pieces): the window may leave out the faces turned away from the camera.
+    bool solid = false;
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

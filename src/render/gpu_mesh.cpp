@@ -28,6 +28,8 @@ GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
         index_count_ = std::exchange(other.index_count_, 0);
         min_ = other.min_;
         max_ = other.max_;
+        outside_only_ = other.outside_only_;
+        closed_ = other.closed_;
     }
     return *this;
 }
@@ -72,6 +74,8 @@ void GpuMesh::upload(const MeshData& data) {
     gl.BindVertexArray(0);
     index_count_ = static_cast<std::int32_t>(data.indices.size());
     data.bounds(min_, max_);
+    closed_ = data.closed();
+    outside_only_ = data.solid || closed_;
 }
 
 void GpuMesh::draw() const {

@@ -27,6 +27,10 @@ class GpuMesh {
     std::int32_t index_count() const { return index_count_; }
     Vec3 bounds_min() const { return min_; }
     Vec3 bounds_max() const { return max_; }
+    /// Closed or solid (see MeshData): its back faces need not be drawn.
+    bool outside_only() const { return outside_only_; }
+    /// Closed (see MeshData::closed): its front faces alone make its whole outline.
+    bool closed() const { return closed_; }
 
   private:
     void release();
@@ -34,6 +38,8 @@ class GpuMesh {
     std::uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0;
     std::int32_t index_count_ = 0;
     Vec3 min_{}, max_{};
+    bool outside_only_ = false;
+    bool closed_ = false;
 };
 
 }  // namespace fl::render

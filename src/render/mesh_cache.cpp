@@ -22,6 +22,7 @@ MeshData MeshCache::to_mesh_data(const Mesh& mesh) {
             break;
     }
     MeshData out;
+    out.solid = mesh.solid;
     const std::size_t n = mesh.positions.size();
     std::vector<Vec3> normals(n);
     bool have_normals = mesh.normals.size() == n;

@@ -1,7 +1,10 @@
 #include "render/mesh_data.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 namespace fl::render {
 
@@ -40,6 +43,48 @@ void MeshData::bounds(Vec3& min, Vec3& max) const {
         min = {std::min(min.x, v.px), std::min(min.y, v.py), std::min(min.z, v.pz)};
         max = {std::max(max.x, v.px), std::max(max.y, v.py), std::max(max.z, v.pz)};
     }
+}
+
+bool MeshData::closed() const {
+    if (indices.size() < 12 || indices.size() % 3 != 0) return false;
+    // Positions to whole tenths of a millimetre, so corners that faces share by value meet.
+    using Point = std::array<std::int64_t, 3>;
+    auto key = [&](std::uint32_t i) {
+        const Vertex& v = vertices[i];
+        auto q = [](float f) { return static_cast<std::int64_t>(std::lround(f * 1e4f)); };
+        return Point{q(v.px), q(v.py), q(v.pz)};
+    };
+    // Each edge under its lesser end first, +1 when walked that way and -1 the other way: in
+    // a closed, consistently wound mesh every edge's walks add up to nothing.
+    struct Walk {
+        Point from, to;
+        int way;
+        bool operator<(const Walk& o) const { return std::tie(from, to) < std::tie(o.from, o.to); }
+    };
+    std::vector<Walk> walks;
+    walks.reserve(indices.size());
+    double volume = 0;
+    for (std::size_t t = 0; t < indices.size(); t += 3) {
+        const std::uint32_t c[3] = {indices[t], indices[t + 1], indices[t + 2]};
+        for (int e = 0; e < 3; ++e) {
+            const Point a = key(c[e]), b = key(c[(e + 1) % 3]);
+            if (a < b) walks.push_back({a, b, 1});
+            if (b < a) walks.push_back({b, a, -1});
+        }
+        const Vertex &p = vertices[c[0]], &q = vertices[c[1]], &r = vertices[c[2]];
+        const Vec3 u{q.px - p.px, q.py - p.py, q.pz - p.pz};
+        const Vec3 w{r.px - p.px, r.py - p.py, r.pz - p.pz};
+        volume += static_cast<double>(Vec3{p.px, p.py, p.pz}.dot(u.cross(w)));
+    }
+    std::sort(walks.begin(), walks.end());
+    for (std::size_t i = 0; i < walks.size();) {
+        int sum = 0;
+        std::size_t j = i;
+        for (; j < walks.size() && !(walks[i] < walks[j]); ++j) sum += walks[j].way;
+        if (sum != 0) return false;
+        i = j;
+    }
+    return volume > 0;
 }
 
 MeshData MeshData::box() {

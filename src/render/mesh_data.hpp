@@ -24,6 +24,8 @@ class MeshData {
 
     std::vector<Vertex> vertices;
     std::vector<std::uint32_t> indices;
+    /// Its maker vouches it is only seen from outside, closed or not (see fl::Mesh::solid).
+    bool solid = false;
 
     /// Unit cube centred on the origin.
     static MeshData box();
@@ -45,6 +47,10 @@ class MeshData {
 
     /// Smallest and largest corner of the vertices.
     void bounds(Vec3& min, Vec3& max) const;
+    /// Encloses space with every face wound counter-clockwise seen from outside: each edge
+    /// (by position, so faces with their own vertices count) is walked once each way, and the
+    /// enclosed volume is positive. From outside only such a mesh's front faces can show.
+    bool closed() const;
 };
 
 }  // namespace fl::render

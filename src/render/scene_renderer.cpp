@@ -337,6 +337,44 @@ bool SceneRenderer::on_ground(const Item& item) {
     return heights(item).top < kGroundLayer;
 }
 
+int SceneRenderer::facing(const Item& item, Vec3 camera) {
+    if (item.mesh == nullptr || !item.mesh->outside_only() || item.color[3] < 0.999f) return 0;
+    // The near plane lies a little ahead of the camera: what is that close counts as around it.
+    constexpr float margin = 0.5f;
+    auto around = [&](Vec3 lo, Vec3 hi) {
+        return camera.x > lo.x - margin && camera.x < hi.x + margin && camera.y > lo.y - margin &&
+               camera.y < hi.y + margin && camera.z > lo.z - margin && camera.z < hi.z + margin;
+    };
+    if (item.parts != nullptr) {
+        for (const Bounds& b : *item.parts)
+            if (around(b.min, b.max)) return 0;
+    } else {
+        const Vec3 lo = item.mesh->bounds_min(), hi = item.mesh->bounds_max();
+        Vec3 a{1e30f, 1e30f, 1e30f}, b{-1e30f, -1e30f, -1e30f};
+        for (int i = 0; i < 8; ++i) {
+            const Vec3 p = item.model.transform_point(
+                {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});
+            a = {std::min(a.x, p.x), std::min(a.y, p.y), std::min(a.z, p.z)};
+            b = {std::max(b.x, p.x), std::max(b.y, p.y), std::max(b.z, p.z)};
+        }
+        if (around(a, b)) return 0;
+    }
+    return item.model.determinant3() > 0 ? 1 : -1;
+}
+
+void SceneRenderer::cull(int facing) {
+    if (facing == culling_) return;
+    if (facing == 0) {
+        gl.Disable(GL_CULL_FACE);
+    } else {
+        if (culling_ == 0) gl.Enable(GL_CULL_FACE);
+        // Counter-clockwise seen from outside, as on the screen through a right-handed view;
+        // a mirroring view (the game's world is left-handed) or transform turns them round.
+        gl.FrontFace((facing > 0) == view_mirrors_ ? GL_CW : GL_CCW);
+    }
+    culling_ = facing;
+}
+
 void SceneRenderer::render_shadow_map(const View& view, const Lighting& lighting,
                                       const std::vector<Item>& items) {
     // The map covers what the camera sees up to the shadow distance, in a frame turned with
@@ -392,6 +430,10 @@ void SceneRenderer::render_shadow_map(const View& view, const Lighting& lighting
     gl.Clear(GL_DEPTH_BUFFER_BIT);
     gl.Enable(GL_DEPTH_TEST);
     gl.Disable(GL_CULL_FACE);
+    gl.CullFace(GL_BACK);
+    culling_ = 0;
+    view_mirrors_ = light_view.determinant3() < 0;
+    from_light_ = true;
     gl.Enable(GL_POLYGON_OFFSET_FILL);
     gl.PolygonOffset(1.5f, 2.0f);
     depth_.use();
@@ -403,13 +445,21 @@ void SceneRenderer::render_shadow_map(const View& view, const Lighting& lighting
         if (flat(item) || !visible(light_matrix_, item)) continue;
         order_.push_back(i);
     }
-    // Depth only: every copy of a mesh in one draw.
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](std::size_t a, std::size_t b) { return items[a].mesh < items[b].mesh; });
+    // Depth only: every copy of a mesh in one draw, or two where some copies are mirrored.
+    // From the light as from the camera, a closed mesh's front faces are the nearest, so the
+    // map is the same without the back faces. A solid mesh that is not closed keeps them:
+    // its outline toward the light may lie on faces that turn either way.
+    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+        const Item &x = items[a], &y = items[b];
+        return x.mesh != y.mesh ? x.mesh < y.mesh : x.facing < y.facing;
+    });
     draw_runs(
-        items, [](const Item& a, const Item& b) { return a.mesh == b.mesh; }, [](const Item&) {});
+        items,
+        [](const Item& a, const Item& b) { return a.mesh == b.mesh && a.facing == b.facing; },
+        [](const Item&) {});
     gl.Disable(GL_POLYGON_OFFSET_FILL);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    from_light_ = false;
 }
 
 const GpuMesh* SceneRenderer::pick(const Item& item, Vec3 camera) {
@@ -424,7 +474,10 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
     // Both passes draw what the camera picks, so the shadows match the bodies; the copies of
     // one chosen mesh then share a draw.
     picked_ = all;
-    for (Item& item : picked_) item.mesh = pick(item, view.position);
+    for (Item& item : picked_) {
+        item.mesh = pick(item, view.position);
+        item.facing = facing(item, view.position);
+    }
     const std::vector<Item>& items = picked_;
     bool shadows = lighting.shadows && shadow_size_ > 0;
     if (shadows) render_shadow_map(view, lighting, items);
@@ -479,6 +532,7 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
         if (x.mesh != y.mesh) return mesh_name(x.mesh) < mesh_name(y.mesh);
         if (x.texture != y.texture) return texture_name(x.texture) < texture_name(y.texture);
         if (x.uv != y.uv) return x.uv < y.uv;
+        if (x.facing != y.facing) return x.facing < y.facing;
         if (depth_keys_[a] != depth_keys_[b]) return depth_keys_[a] < depth_keys_[b];
         return a < b;
     });
@@ -537,6 +591,9 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
     gl.Disable(GL_CULL_FACE);
+    gl.CullFace(GL_BACK);
+    culling_ = 0;
+    view_mirrors_ = view.view.determinant3() < 0;
     gl.Disable(GL_BLEND);
     gl.DepthMask(GL_TRUE);
     const Texture* bound = nullptr;
@@ -557,6 +614,7 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
     gl.DepthFunc(GL_LESS);
     draw_runs(items, same_draw, material);
     gl.DepthFunc(GL_LEQUAL);
+    cull(0);
     // After the opaque parts, so the depth test leaves only the open sky to shade.
     if (lighting.open_sky && view.clear_color) render_sky(view, view_projection, lighting);
     if (!transparent_.empty()) {
@@ -572,6 +630,8 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
         gl.Disable(GL_BLEND);
     }
     if (count_fragments_) gl.EndQuery(GL_SAMPLES_PASSED);
+    cull(0);
+    gl.FrontFace(GL_CCW);
     gl.BindVertexArray(0);
 }
 
@@ -640,7 +700,7 @@ std::uint32_t SceneRenderer::texture_name(const Texture* t) {
 }
 
 bool SceneRenderer::same_draw(const Item& a, const Item& b) {
-    return a.mesh == b.mesh && a.texture == b.texture && a.uv == b.uv &&
+    return a.mesh == b.mesh && a.texture == b.texture && a.uv == b.uv && a.facing == b.facing &&
            a.uv_scale[0] == b.uv_scale[0] && a.uv_scale[1] == b.uv_scale[1] &&
            a.uv_offset[0] == b.uv_offset[0] && a.uv_offset[1] == b.uv_offset[1];
 }
@@ -675,6 +735,7 @@ void SceneRenderer::draw_runs(const std::vector<Item>& items,
         std::size_t e = k + 1;
         while (e < order_.size() && same(first, items[order_[e]])) ++e;
         material(first);
+        cull(from_light_ && !first.mesh->closed() ? 0 : first.facing);
         gl.BindVertexArray(first.mesh->vertex_array());
         gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
         constexpr auto stride = static_cast<GLsizei>(sizeof(Instance));

@@ -18,6 +18,9 @@ namespace fl::render {
 /// drawn after the opaque ones, back to front.
 class SceneRenderer {
   public:
+    struct Bounds {
+        Vec3 min, max;
+    };
     struct Item {
         const GpuMesh* mesh = nullptr;
         Mat4 model;
@@ -38,6 +41,12 @@ class SceneRenderer {
         // Drawn instead of `mesh` beyond `coarse_distance` metres from the camera.
         const GpuMesh* coarse = nullptr;
         float coarse_distance = 0;
+        // A merged mesh's closed parts, in the world: while the camera is inside none of
+        // them, none of their back faces can show.
+        const std::vector<Bounds>* parts = nullptr;
+        // Set by the renderer for each view: 1 leaves out the back faces, -1 the same through
+        // a mirroring transform, 0 draws both sides.
+        int facing = 0;
     };
 
     struct View {
@@ -76,6 +85,9 @@ class SceneRenderer {
 
     /// The mesh an item is drawn with, seen from `camera`: its coarse one when far enough.
     static const GpuMesh* pick(const Item& item, Vec3 camera);
+    /// Which faces of the item can show from `camera` (see Item::facing): the back faces of a
+    /// closed opaque mesh only from inside it.
+    static int facing(const Item& item, Vec3 camera);
     /// Thin or lying on the street: casts no shadow worth drawing.
     static bool flat(const Item& item);
     /// Lies on the street (its top within a kerb's height of it): under whatever stands there.
@@ -104,6 +116,7 @@ class SceneRenderer {
                            const std::vector<Item>& items);
     bool visible(const Mat4& view_projection, const Item& item) const;
     static bool same_draw(const Item& a, const Item& b);
+    void cull(int facing);
     static std::uint32_t mesh_name(const GpuMesh* m);
     static std::uint32_t texture_name(const Texture* t);
     /// Draws the items of `order_`: each run of neighbours that `same` joins is one
@@ -139,6 +152,9 @@ class SceneRenderer {
     float shadow_depth_near_ = 0, shadow_depth_far_ = 1, shadow_texel_ = 0.05f;
     int draw_calls_ = 0;
     bool count_fragments_ = false;
+    int culling_ = 0;            // the facing the driver culls for now
+    bool view_mirrors_ = false;  // the view being drawn turns the world's handedness
+    bool from_light_ = false;    // drawing the shadow map
     std::uint32_t fragment_query_ = 0;
     std::uint32_t instance_buffer_ = 0;
     std::vector<Item> picked_;  // this view's items, each with the mesh it is drawn with

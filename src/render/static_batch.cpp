@@ -49,6 +49,7 @@ void bake_uv(const Item& item, const MeshData::Vertex& v, float& u, float& w) {
 void StaticBatch::clear() {
     meshes_.clear();
     items_.clear();
+    solids_.clear();
     merged_parts_ = 0;
 }
 
@@ -57,10 +58,13 @@ void StaticBatch::build(const std::vector<Part>& parts) {
     // What a merged mesh shares: its block and everything the draw sets for all of it.
     // The texture by its driver's name first: the merged meshes come out in the same order
     // whatever addresses the textures got.
-    using Key = std::tuple<int, int, std::uint32_t, const Texture*, float, bool>;
+    using Key = std::tuple<int, int, std::uint32_t, const Texture*, float, bool, bool>;
     std::map<Key, MeshData> merged;
     std::map<Key, Item> looks;
-    std::map<const Mesh*, MeshData> geometry;
+    std::map<Key, std::vector<SceneRenderer::Bounds>> solids;
+    // Each geometry with whether it is closed: closed parts merge apart from the rest, so
+    // their merged meshes are closed too and their back faces can be left out.
+    std::map<const Mesh*, std::pair<MeshData, bool>> geometry;
     for (const Part& part : parts) {
         const Item& item = part.item;
         if (item.mesh == nullptr || part.mesh == nullptr || item.color[3] < 0.999f) {
@@ -68,9 +72,13 @@ void StaticBatch::build(const std::vector<Part>& parts) {
             continue;
         }
         auto g = geometry.find(part.mesh);
-        if (g == geometry.end())
-            g = geometry.emplace(part.mesh, MeshCache::to_mesh_data(*part.mesh)).first;
-        const MeshData& src = g->second;
+        if (g == geometry.end()) {
+            MeshData data = MeshCache::to_mesh_data(*part.mesh);
+            const bool closed = data.solid || data.closed();
+            g = geometry.emplace(part.mesh, std::make_pair(std::move(data), closed)).first;
+        }
+        const MeshData& src = g->second.first;
+        const bool closed = g->second.second;
         const Vec3 centre =
             item.model.transform_point((item.mesh->bounds_min() + item.mesh->bounds_max()) * 0.5f);
         // Whatever lies flat on the ground never goes into the shadow map, merged or not.
@@ -80,7 +88,8 @@ void StaticBatch::build(const std::vector<Part>& parts) {
                       item.texture ? item.texture->id() : 0u,
                       item.texture,
                       item.emission,
-                      shadow};
+                      shadow,
+                      closed};
         MeshData& out = merged[key];
         if (!looks.count(key)) {
             Item look = item;
@@ -107,15 +116,30 @@ void StaticBatch::build(const std::vector<Part>& parts) {
             added.b = item.color[2] * v.b;
             added.a = item.color[3] * v.a;
         }
+        // A mirroring transform turns the faces inside out: wound back, they face out again.
+        const bool mirrored = item.model.determinant3() < 0;
         for (std::size_t i = 0; i + 2 < src.indices.size(); i += 3)
-            out.add_triangle(base + src.indices[i], base + src.indices[i + 1],
-                             base + src.indices[i + 2]);
+            out.add_triangle(base + src.indices[i], base + src.indices[mirrored ? i + 2 : i + 1],
+                             base + src.indices[mirrored ? i + 1 : i + 2]);
+        if (closed) {
+            Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+            for (std::size_t v = base; v < out.vertices.size(); ++v) {
+                const auto& p = out.vertices[v];
+                lo = {std::min(lo.x, p.px), std::min(lo.y, p.py), std::min(lo.z, p.pz)};
+                hi = {std::max(hi.x, p.px), std::max(hi.y, p.py), std::max(hi.z, p.pz)};
+            }
+            solids[key].push_back({lo, hi});
+        }
         ++merged_parts_;
     }
     for (auto& [key, data] : merged) {
         meshes_.push_back(std::make_unique<GpuMesh>(data));
         Item item = looks.at(key);
         item.mesh = meshes_.back().get();
+        if (auto b = solids.find(key); b != solids.end()) {
+            solids_.push_back(std::make_unique<std::vector<SceneRenderer::Bounds>>(b->second));
+            item.parts = solids_.back().get();
+        }
         items_.push_back(item);
     }
 }

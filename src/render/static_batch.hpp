@@ -33,6 +33,8 @@ class StaticBatch {
   private:
     std::vector<std::unique_ptr<GpuMesh>> meshes_;
     std::vector<SceneRenderer::Item> items_;
+    // Each merged closed mesh's parts, which its item points to.
+    std::vector<std::unique_ptr<std::vector<SceneRenderer::Bounds>>> solids_;
     std::size_t merged_parts_ = 0;
 };
 

@@ -155,13 +155,24 @@ void grid(Builder& b, int rows, int points, bool wrap_points, bool wrap_rows,
     }
 }
 
-// A flat cap: a fan from `centre` over a closed loop.
+// A flat cap: a fan from `centre` over a closed loop, wound to face `normal` whichever way
+// the loop runs.
 void fan(Builder& b, const std::vector<Vec3>& loop, Vec3 centre, Vec3 normal, const Look& look) {
     const auto c = b.vert(centre, normal, uv_of(look, centre), look.color, look.glow);
     const auto first = static_cast<std::uint32_t>(b.m.positions.size());
     for (const Vec3& p : loop) b.vert(p, normal, uv_of(look, p), look.color, look.glow);
     const auto n = static_cast<std::uint32_t>(loop.size());
-    for (std::uint32_t i = 0; i < n; ++i) b.tri(c, first + i, first + (i + 1) % n);
+    Vec3 turn{};
+    for (std::uint32_t i = 0; i < n; ++i)
+        turn += (loop[i] - centre).cross(loop[(i + 1) % n] - centre);
+    const bool reverse = turn.dot(normal) < 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t p = first + i, q = first + (i + 1) % n;
+        if (reverse)
+            b.tri(c, q, p);
+        else
+            b.tri(c, p, q);
+    }
 }
 
 // A closed section (x, y) extruded along z, from z0 to z1, with its ends chamfered by `bevel`.
@@ -386,6 +397,7 @@ MeshPtr make_body(const VehicleModel::Shape& s, bool coarse) {
     auto mesh = std::make_shared<Mesh>();
     mesh->shape = MeshShape::Custom;
     mesh->name = std::string(coarse ? "far_body_" : "body_") + s.name;
+    mesh->solid = true;
     Builder b{*mesh, false};
     const Profile p{s, coarse};
     const float rounding = coarse ? 0.0f : 1.0f;  // small blocks go square
@@ -443,6 +455,7 @@ MeshPtr make_detail(const VehicleModel::Shape& s, bool coarse) {
     auto mesh = std::make_shared<Mesh>();
     mesh->shape = MeshShape::Custom;
     mesh->name = std::string(coarse ? "far_detail_" : "detail_") + s.name;
+    mesh->solid = true;
     Builder b{*mesh, true, true};
     const Profile p{s, coarse};
     const float rounding = coarse ? 0.0f : 1.0f;
@@ -526,6 +539,7 @@ MeshPtr make_brake(const VehicleModel::Shape& s) {
     auto mesh = std::make_shared<Mesh>();
     mesh->shape = MeshShape::Custom;
     mesh->name = std::string("brake_") + s.name;
+    mesh->solid = true;
     Builder b{*mesh, true, true};
     const Lamps l = lamps_of(s);
     for (float side : {-1.0f, 1.0f})

@@ -49,9 +49,26 @@ TEST(MeshDataTest, ShapesHaveTheirSizeOutwardNormalsAndFrontFacesOutside) {
         }
         EXPECT_EQ(backwards, 0) << "counter-clockwise seen from the side the normal faces";
         EXPECT_EQ(inward, 0);
+        EXPECT_EQ(c.mesh.closed(), c.closed) << "only the closed shapes may lose their back faces";
         for (const auto& v : c.mesh.vertices)
             EXPECT_NEAR(Vec3(v.nx, v.ny, v.nz).length(), 1.0f, 1e-3f);
     }
+}
+
+// A box with one face turned round, or all of them, or with a face missing, is not closed:
+// a renderer leaving out its back faces would leave holes.
+TEST(MeshDataTest, OnlyAWholeOutwardWoundMeshIsClosed) {
+    auto turned = [](MeshData m, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; i += 3) std::swap(m.indices[i + 1], m.indices[i + 2]);
+        return m;
+    };
+    MeshData open = MeshData::box();
+    open.indices.resize(open.indices.size() - 6);
+    const std::size_t all = MeshData::box().indices.size();
+    EXPECT_TRUE(MeshData::box().closed());
+    EXPECT_FALSE(turned(MeshData::box(), 0, 6).closed()) << "one face turned";
+    EXPECT_FALSE(turned(MeshData::box(), 0, all).closed()) << "inside out";
+    EXPECT_FALSE(open.closed()) << "a face missing";
 }
 
 TEST(MeshDataTest, CustomMeshesGetNormalsAndLoseBadTriangles) {

@@ -293,6 +293,55 @@ TEST_F(SceneRendererTest, TheGroundsLayersShadeOnlyWhatShows) {
     }
 }
 
+// Back faces are left out only where none can show: on a closed opaque mesh seen from
+// outside. Seen from inside (a room), or when the mesh is open or see-through, both sides
+// draw; a mirroring transform turns which faces are the back ones.
+TEST_F(SceneRendererTest, BackFacesGoOnlyWhereNoneCanShow) {
+    GpuMesh box(MeshData::box());
+    GpuMesh plane(MeshData::plane());
+    auto item = [](const GpuMesh& mesh, Mat4 model, float alpha = 1) {
+        SceneRenderer::Item it;
+        it.mesh = &mesh;
+        it.model = model;
+        it.color[3] = alpha;
+        return it;
+    };
+    const Mat4 room = Mat4::scale({8, 4, 8});
+    const struct {
+        const char* what;
+        SceneRenderer::Item item;
+        Vec3 camera;
+        int facing;
+    } cases[] = {
+        {"box from outside", item(box, room), {0, 0, 20}, 1},
+        {"box from inside", item(box, room), {0, 1, 3}, 0},
+        {"just outside, nearer than the near plane", item(box, room), {0, 0, 4.2f}, 0},
+        {"mirrored box", item(box, Mat4::scale({-8, 4, 8})), {0, 0, 20}, -1},
+        {"open plane", item(plane, Mat4::identity()), {0, 5, 0}, 0},
+        {"see-through box", item(box, room, 0.5f), {0, 0, 20}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SceneRenderer::facing(c.item, c.camera), c.facing) << c.what;
+
+    // The room's walls still show from inside it.
+    SceneRenderer scene;
+    std::string error;
+    ASSERT_TRUE(scene.init(ShaderProgram::Dialect::Desktop, 256, error)) << error;
+    std::vector<SceneRenderer::Item> items = {item(box, room)};
+    items[0].color[1] = items[0].color[2] = 0.1f;
+    SceneRenderer::View view;
+    view.position = {0, 1, 3};
+    view.view = Mat4::look_at(view.position, {0, 1, -3}, {0, 1, 0});
+    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 100);
+    view.viewport[2] = width;
+    view.viewport[3] = height;
+    view.clear[0] = view.clear[1] = view.clear[2] = 0;
+    scene.render(view, SceneRenderer::Lighting{}, items);
+    const Screenshot shot = grab();
+    const auto* wall = shot.pixel(width / 2, height / 2);
+    EXPECT_GT(wall[0], wall[2] + 40) << "the red far wall";
+}
+
 // A frame handed to the rasteriser draw by draw, each batch waited for two batches on, is
 // the same picture as the frame in one go: shadows, opaque parts and the see-through pane.
 TEST_F(SceneRendererTest, AFrameInSmallBatchesLooksTheSame) {

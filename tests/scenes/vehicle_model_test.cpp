@@ -41,12 +41,29 @@ void expect_well_formed(const Mesh& m, const char* what) {
     }
 }
 
+// A solid mesh is drawn from outside only, its back faces left out: every face must wind
+// counter-clockwise seen from the side its normals light, or it shows as a hole.
+int faces_wound_against_their_normals(const Mesh& m) {
+    int against = 0;
+    for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const Vec3 &a = m.positions[m.indices[i]], &b = m.positions[m.indices[i + 1]],
+                   &c = m.positions[m.indices[i + 2]];
+        const Vec3 n =
+            m.normals[m.indices[i]] + m.normals[m.indices[i + 1]] + m.normals[m.indices[i + 2]];
+        const Vec3 face = (b - a).cross(c - a);
+        if (face.length() > 1e-9f && face.dot(n) < 0) ++against;
+    }
+    return against;
+}
+
 TEST(VehicleModel, EveryShapeMakesMeshesWithinItsOwnOutline) {
     for (const VehicleModel::Shape* s : every_shape()) {
         SCOPED_TRACE(s->name);
         for (const MeshPtr& m : {VehicleModel::body(*s), VehicleModel::detail(*s),
                                  VehicleModel::whole(*s), VehicleModel::brake(*s)}) {
             expect_well_formed(*m, m->name.c_str());
+            EXPECT_TRUE(m->solid) << m->name;
+            EXPECT_EQ(faces_wound_against_their_normals(*m), 0) << m->name;
             for (const Vec3& p : m->positions) {
                 // Mirrors and bumpers stand proud by a few centimetres, no more.
                 EXPECT_LE(std::fabs(p.x), s->width * 0.5f + 0.16f) << m->name;
