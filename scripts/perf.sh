@@ -69,12 +69,16 @@ mkdir -p "$menu_dir"
 export LP_NUM_THREADS=2
 # The driver keeps compiled shaders in a disk cache; a fresh machine has none, and compiling
 # them costs more than the rest of the start-up. Measure the start a player sees every time
-# after the first: a cache of our own, filled by one run before the counted one. That run is
+# after the first few: a cache of our own, filled by runs before the counted one. Those runs are
 # under valgrind too, since the driver's cache keys on the processor valgrind presents.
 export MESA_SHADER_CACHE_DIR="$work/shader-cache"
 unset MESA_SHADER_CACHE_DISABLE MESA_GLSL_CACHE_DISABLE
-window valgrind --tool=none "$game" --scene mainmenu --frames 1 --mute \
-    --data-dir "$work/menu-warm" >/dev/null 2>&1 || true
+# Two such runs: after one, the second start still compiles some 330 M instructions' worth
+# (variants of the shaders the first one cached); the third no longer does.
+for warm in 1 2; do
+    window valgrind --tool=none "$game" --scene mainmenu --frames 1 --mute \
+        --data-dir "$work/menu-warm$warm" >/dev/null 2>&1 || true
+done
 menu=$(window valgrind --tool=callgrind \
     --callgrind-out-file="$work/menu.%p" "$game" --scene mainmenu --frames 1 --mute \
     --data-dir "$menu_dir" >/dev/null 2>&1 || true

@@ -74,7 +74,8 @@ void GpuMesh::upload(const MeshData& data) {
     gl.BindVertexArray(0);
     index_count_ = static_cast<std::int32_t>(data.indices.size());
     data.bounds(min_, max_);
-    closed_ = data.closed();
+    // A solid mesh is not asked: its trim and lamps lie on it in open pieces.
+    closed_ = !data.solid && data.closed();
     outside_only_ = data.solid || closed_;
 }
 
