@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <numeric>
+#include <vector>
 
 #include "render/gl_functions.hpp"
 
@@ -157,13 +158,11 @@ uniform sampler2D u_clouds;
 out vec3 v_ray;
 out vec3 v_color;
 void main() {
-    // Two triangles a cell, cells row by row.
-    int columns = int(u_cells.x);
-    int cell = gl_VertexID / 6, corner = gl_VertexID - cell * 6;
-    int cx = cell - (cell / columns) * columns, cy = cell / columns;
-    int dx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
-    int dy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
-    vec2 p = vec2(float(cx + dx), float(cy + dy)) / u_cells * 2.0 - 1.0;
+    // The cells' corners, row by row; the cells' triangles share them, so each is worked out
+    // about once.
+    int points = int(u_cells.x) + 1;
+    int cy = gl_VertexID / points, cx = gl_VertexID - cy * points;
+    vec2 p = vec2(float(cx), float(cy)) / u_cells * 2.0 - 1.0;
     vec4 far = u_inverse_view_projection * vec4(p, 1.0, 1.0);
     v_ray = far.xyz / far.w - u_camera;
     vec3 d = normalize(v_ray);
@@ -234,6 +233,7 @@ SceneRenderer::~SceneRenderer() {
     if (!gl.loaded()) return;
     if (instance_buffer_ != 0) gl.DeleteBuffers(1, &instance_buffer_);
     if (sky_vertex_array_ != 0) gl.DeleteVertexArrays(1, &sky_vertex_array_);
+    if (sky_indices_ != 0) gl.DeleteBuffers(1, &sky_indices_);
     if (shadow_fbo_ != 0) gl.DeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_texture_ != 0) gl.DeleteTextures(1, &shadow_texture_);
     if (fragment_query_ != 0) gl.DeleteQueries(1, &fragment_query_);
@@ -259,6 +259,24 @@ bool SceneRenderer::init(ShaderProgram::Dialect dialect, int shadow_map_size, st
     white_.create(2, 2, 4, white, true, true, true);
     gl.GenVertexArrays(1, &sky_vertex_array_);
     gl.GenBuffers(1, &instance_buffer_);
+    // Two triangles a cell, cells row by row, over the grid of corners the sky's shader numbers.
+    std::vector<std::uint16_t> cells;
+    cells.reserve(std::size_t{kSkyColumns} * kSkyRows * 6);
+    for (int y = 0; y < kSkyRows; ++y) {
+        for (int x = 0; x < kSkyColumns; ++x) {
+            const auto at = [](int cx, int cy) {
+                return static_cast<std::uint16_t>(cy * (kSkyColumns + 1) + cx);
+            };
+            cells.insert(cells.end(), {at(x, y), at(x + 1, y), at(x + 1, y + 1), at(x, y),
+                                       at(x + 1, y + 1), at(x, y + 1)});
+        }
+    }
+    gl.BindVertexArray(sky_vertex_array_);
+    gl.GenBuffers(1, &sky_indices_);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, sky_indices_);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(cells.size() * 2), cells.data(),
+                  GL_STATIC_DRAW);
+    gl.BindVertexArray(0);
 
     shadow_size_ = shadow_map_size;
     if (shadow_size_ > 0) {
@@ -678,7 +696,8 @@ void SceneRenderer::render_sky(const View& view, const Mat4& view_projection,
     auto rows = [&](ShaderProgram& program, int from, int to) {
         if (to < from) return;
         program.use();
-        gl.DrawArrays(GL_TRIANGLES, from * kSkyColumns * 6, (to - from + 1) * kSkyColumns * 6);
+        gl.DrawElements(GL_TRIANGLES, (to - from + 1) * kSkyColumns * 6, GL_UNSIGNED_SHORT,
+                        reinterpret_cast<const void*>(std::size_t(from) * kSkyColumns * 6 * 2));
         ++draw_calls_;
     };
     if (last < first) {

@@ -156,6 +156,7 @@ class SceneRenderer {
     bool view_mirrors_ = false;  // the view being drawn turns the world's handedness
     bool from_light_ = false;    // drawing the shadow map
     std::uint32_t fragment_query_ = 0;
+    std::uint32_t sky_indices_ = 0;
     std::uint32_t instance_buffer_ = 0;
     std::vector<Item> picked_;  // this view's items, each with the mesh it is drawn with
     std::vector<std::size_t> opaque_, transparent_, order_, ground_;
