@@ -12,9 +12,10 @@ namespace fl::render {
 
 namespace {
 
-// Blocks of this size (metres): small enough that the districts behind the camera are
-// culled, large enough that a frame stays well under a hundred draws.
-constexpr float kBlock = 300;
+// Blocks of this size (metres): about the drivable city's width, so the city is drawn in one
+// draw per look. Blocks of 300 m culled the districts behind the camera, but a long street
+// of the first level then took 113 draws instead of 75, for no less time.
+constexpr float kBlock = 600;
 
 using Item = SceneRenderer::Item;
 
