@@ -518,7 +518,9 @@ MeshPtr make_detail(const VehicleModel::Shape& s, bool coarse) {
                 b, steps + 1, 2, false, false,
                 [&](int i, int k) {
                     const float a = kPi * static_cast<float>(i) / static_cast<float>(steps);
-                    const float rr = r + (k == 0 ? 0.0f : 0.05f);
+                    // Inner edge first on the left, outer first on the right: both lips then
+                    // face out, away from the car.
+                    const float rr = r + ((k == 0) == (side < 0) ? 0.0f : 0.05f);
                     return Vec3{side * (hw + 0.004f), s.wheel_radius + std::sin(a) * rr,
                                 axle + std::cos(a) * rr};
                 },

@@ -56,6 +56,27 @@ int faces_wound_against_their_normals(const Mesh& m) {
     return against;
 }
 
+// The trim lying flat on the body's sides (the arch lips) faces away from the car on both
+// sides: built for one side and copied to the other, it would face into the car, and with the
+// back faces left out it would not show.
+TEST(VehicleModel, TrimOnBothSidesFacesOut) {
+    for (const VehicleModel::Shape* s : every_shape()) {
+        const MeshPtr m = VehicleModel::detail(*s);
+        const float side = s->width * 0.5f + 0.004f;
+        int out = 0, in = 0;
+        for (std::size_t i = 0; i + 2 < m->indices.size(); i += 3) {
+            const Vec3 &a = m->positions[m->indices[i]], &b = m->positions[m->indices[i + 1]],
+                       &c = m->positions[m->indices[i + 2]];
+            if (std::fabs(std::fabs(a.x) - side) > 1e-3f || std::fabs(b.x - a.x) > 1e-3f ||
+                std::fabs(c.x - a.x) > 1e-3f)
+                continue;
+            ((b - a).cross(c - a).x * a.x > 0 ? out : in) += 1;
+        }
+        EXPECT_GT(out, 0) << s->name;
+        EXPECT_EQ(in, 0) << s->name << ": faces into the car";
+    }
+}
+
 TEST(VehicleModel, EveryShapeMakesMeshesWithinItsOwnOutline) {
     for (const VehicleModel::Shape* s : every_shape()) {
         SCOPED_TRACE(s->name);
