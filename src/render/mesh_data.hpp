@@ -51,6 +51,8 @@ class MeshData {
     /// (by position, so faces with their own vertices count) is walked once each way, and the
     /// enclosed volume is positive. From outside only such a mesh's front faces can show.
     bool closed() const;
+    /// Solid or closed: only its front faces can show from outside.
+    bool outside_only() const { return solid || closed(); }
 };
 
 }  // namespace fl::render

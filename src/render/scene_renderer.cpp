@@ -331,53 +331,53 @@ bool SceneRenderer::visible(const Mat4& view_projection, const Item& item) const
     return true;
 }
 
-SceneRenderer::Heights SceneRenderer::heights(const Item& item) {
-    Vec3 lo = item.mesh->bounds_min(), hi = item.mesh->bounds_max();
-    Heights h{1e30f, -1e30f};
+SceneRenderer::Bounds SceneRenderer::world_bounds(const Item& item) {
+    const Vec3 lo = item.mesh->bounds_min(), hi = item.mesh->bounds_max();
+    Bounds b{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
     for (int i = 0; i < 8; ++i) {
-        Vec3 p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
-        float y = item.model.transform_point(p).y;
-        h.bottom = std::min(h.bottom, y);
-        h.top = std::max(h.top, y);
+        const Vec3 p = item.model.transform_point(
+            {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});
+        b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
+        b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
     }
-    return h;
+    return b;
 }
 
 bool SceneRenderer::flat(const Item& item) {
     // Ground, roads and pavements: filling the shadow map with them costs much and shows
     // nothing, since they only ever shade themselves. The land under the city is a thick box,
     // but nothing stands lower than its top either.
-    const Heights h = heights(item);
-    return h.top - h.bottom < kGroundLayer || h.top < kGroundLayer;
+    const Bounds b = world_bounds(item);
+    return b.max.y - b.min.y < kGroundLayer || b.max.y < kGroundLayer;
 }
 
 bool SceneRenderer::on_ground(const Item& item) {
-    return heights(item).top < kGroundLayer;
+    return world_bounds(item).max.y < kGroundLayer;
 }
 
 int SceneRenderer::facing(const Item& item, Vec3 camera) {
     if (item.mesh == nullptr || !item.mesh->outside_only() || item.color[3] < 0.999f) return 0;
     // The near plane lies a little ahead of the camera: what is that close counts as around it.
     constexpr float margin = 0.5f;
-    auto around = [&](Vec3 lo, Vec3 hi) {
-        return camera.x > lo.x - margin && camera.x < hi.x + margin && camera.y > lo.y - margin &&
-               camera.y < hi.y + margin && camera.z > lo.z - margin && camera.z < hi.z + margin;
+    auto around = [&](const Bounds& b) {
+        return camera.x > b.min.x - margin && camera.x < b.max.x + margin &&
+               camera.y > b.min.y - margin && camera.y < b.max.y + margin &&
+               camera.z > b.min.z - margin && camera.z < b.max.z + margin;
     };
     if (item.parts != nullptr) {
         for (const Bounds& b : *item.parts)
-            if (around(b.min, b.max)) return 0;
-    } else {
-        const Vec3 lo = item.mesh->bounds_min(), hi = item.mesh->bounds_max();
-        Vec3 a{1e30f, 1e30f, 1e30f}, b{-1e30f, -1e30f, -1e30f};
-        for (int i = 0; i < 8; ++i) {
-            const Vec3 p = item.model.transform_point(
-                {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});
-            a = {std::min(a.x, p.x), std::min(a.y, p.y), std::min(a.z, p.z)};
-            b = {std::max(b.x, p.x), std::max(b.y, p.y), std::max(b.z, p.z)};
-        }
-        if (around(a, b)) return 0;
+            if (around(b)) return 0;
+    } else if (around(world_bounds(item))) {
+        return 0;
     }
     return item.model.determinant3() > 0 ? 1 : -1;
+}
+
+void SceneRenderer::begin_culling(const Mat4& view) {
+    gl.Disable(GL_CULL_FACE);
+    gl.CullFace(GL_BACK);
+    culling_ = 0;
+    view_mirrors_ = view.determinant3() < 0;
 }
 
 void SceneRenderer::cull(int facing) {
@@ -447,10 +447,7 @@ void SceneRenderer::render_shadow_map(const View& view, const Lighting& lighting
     gl.DepthMask(GL_TRUE);
     gl.Clear(GL_DEPTH_BUFFER_BIT);
     gl.Enable(GL_DEPTH_TEST);
-    gl.Disable(GL_CULL_FACE);
-    gl.CullFace(GL_BACK);
-    culling_ = 0;
-    view_mirrors_ = light_view.determinant3() < 0;
+    begin_culling(light_view);
     from_light_ = true;
     gl.Enable(GL_POLYGON_OFFSET_FILL);
     gl.PolygonOffset(1.5f, 2.0f);
@@ -578,7 +575,7 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
                                               [&](std::size_t i) { return !on_ground(items[i]); });
     std::reverse(ground, order_.end());
     // Their distances are used up: their keys become their tops.
-    for (auto g = ground; g != order_.end(); ++g) depth_keys_[*g] = heights(items[*g]).top;
+    for (auto g = ground; g != order_.end(); ++g) depth_keys_[*g] = world_bounds(items[*g]).max.y;
     std::stable_sort(ground, order_.end(),
                      [&](std::size_t a, std::size_t b) { return depth_keys_[a] > depth_keys_[b]; });
     const std::size_t standing = static_cast<std::size_t>(ground - order_.begin());
@@ -608,10 +605,7 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
 
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
-    gl.Disable(GL_CULL_FACE);
-    gl.CullFace(GL_BACK);
-    culling_ = 0;
-    view_mirrors_ = view.view.determinant3() < 0;
+    begin_culling(view.view);
     gl.Disable(GL_BLEND);
     gl.DepthMask(GL_TRUE);
     const Texture* bound = nullptr;

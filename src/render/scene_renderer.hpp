@@ -85,6 +85,8 @@ class SceneRenderer {
 
     /// The mesh an item is drawn with, seen from `camera`: its coarse one when far enough.
     static const GpuMesh* pick(const Item& item, Vec3 camera);
+    /// The item's box in the world: its mesh's bounds through its transform.
+    static Bounds world_bounds(const Item& item);
     /// Which faces of the item can show from `camera` (see Item::facing): the back faces of a
     /// closed opaque mesh only from inside it.
     static int facing(const Item& item, Vec3 camera);
@@ -107,15 +109,13 @@ class SceneRenderer {
   private:
     /// Metres: what lies lower than this above the street, or is thinner, is part of the ground.
     static constexpr float kGroundLayer = 0.25f;
-    struct Heights {
-        float bottom, top;
-    };
-    static Heights heights(const Item& item);
     void render_sky(const View& view, const Mat4& view_projection, const Lighting& lighting);
     void render_shadow_map(const View& view, const Lighting& lighting,
                            const std::vector<Item>& items);
     bool visible(const Mat4& view_projection, const Item& item) const;
     static bool same_draw(const Item& a, const Item& b);
+    /// Starts a pass through `view` with both sides drawn.
+    void begin_culling(const Mat4& view);
     void cull(int facing);
     static std::uint32_t mesh_name(const GpuMesh* m);
     static std::uint32_t texture_name(const Texture* t);

@@ -75,7 +75,7 @@ void StaticBatch::build(const std::vector<Part>& parts) {
         auto g = geometry.find(part.mesh);
         if (g == geometry.end()) {
             MeshData data = MeshCache::to_mesh_data(*part.mesh);
-            const bool closed = data.solid || data.closed();
+            const bool closed = data.outside_only();
             g = geometry.emplace(part.mesh, std::make_pair(std::move(data), closed)).first;
         }
         const MeshData& src = g->second.first;
@@ -122,15 +122,7 @@ void StaticBatch::build(const std::vector<Part>& parts) {
         for (std::size_t i = 0; i + 2 < src.indices.size(); i += 3)
             out.add_triangle(base + src.indices[i], base + src.indices[mirrored ? i + 2 : i + 1],
                              base + src.indices[mirrored ? i + 1 : i + 2]);
-        if (closed) {
-            Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-            for (std::size_t v = base; v < out.vertices.size(); ++v) {
-                const auto& p = out.vertices[v];
-                lo = {std::min(lo.x, p.px), std::min(lo.y, p.py), std::min(lo.z, p.pz)};
-                hi = {std::max(hi.x, p.px), std::max(hi.y, p.py), std::max(hi.z, p.pz)};
-            }
-            solids[key].push_back({lo, hi});
-        }
+        if (closed) solids[key].push_back(SceneRenderer::world_bounds(item));
         ++merged_parts_;
     }
     for (auto& [key, data] : merged) {
