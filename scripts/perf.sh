@@ -3,9 +3,13 @@
 # fails when a figure is over its budget (the goal plus 20 %):
 #   headless_instr_per_frame  instructions of one steady gameplay frame (callgrind, headless,
 #                             level 1 driven by the bot, frames 601..1800)
-#   draw_calls, meshes        of a driving frame in a 1280x720 window (frame 600 of the same)
+#   draw_calls, meshes        of a driving frame in a 1280x720 window (frame 600 of the same,
+#                             the street where the passenger waits)
+#   triangles                 what that frame hands the driver, shadow map and sky included
+#                             (reported only)
 #   fragments                 what that frame's 3D view shades: every pixel it covers, and
 #                             again wherever something drawn later covers it (reported only)
+#   drive_*                   the same of frame 2300, on the way to the drop-off
 #   menu_start_instr          instructions from start to the first main-menu frame, in a
 #                             window, muted (callgrind, every thread)
 #   story_x_real_time         game seconds of the whole headless story bot per CPU second
@@ -55,13 +59,22 @@ long=$(instructions "$game" --headless --scene Gameplay --autoplay --frames 1800
     --data-dir "$(level_one h1800)")
 headless=$(((long - short) / 1200))
 
-bench=$(window "$game" --size 1280x720 --scene Gameplay --autoplay --bench-frames 600 --mute \
-    --data-dir "$(level_one bench)" 2>/dev/null | grep '"event":"bench"' || true)
-field() { echo "$bench" | sed -n "s/.*\"$1\":\([0-9]*\).*/\1/p"; }
-draw_calls=$(field draw_calls)
-meshes=$(field meshes)
-fragments=$(field fragments)
-[ -n "$draw_calls" ] || { echo "perf.sh: the window benchmark printed nothing" >&2; exit 1; }
+bench_at() {  # the window benchmark's line for frame $1 of level 1
+    window "$game" --size 1280x720 --scene Gameplay --autoplay --bench-frames "$1" --mute \
+        --data-dir "$(level_one "bench$1")" 2>/dev/null | grep '"event":"bench"' || true
+}
+field() { echo "$1" | sed -n "s/.*\"$2\":\([0-9]*\).*/\1/p"; }
+bench=$(bench_at 600)
+draw_calls=$(field "$bench" draw_calls)
+meshes=$(field "$bench" meshes)
+triangles=$(field "$bench" triangles)
+fragments=$(field "$bench" fragments)
+drive=$(bench_at 2300)
+drive_draw_calls=$(field "$drive" draw_calls)
+drive_triangles=$(field "$drive" triangles)
+drive_fragments=$(field "$drive" fragments)
+[ -n "$draw_calls" ] && [ -n "$drive_draw_calls" ] ||
+    { echo "perf.sh: the window benchmark printed nothing" >&2; exit 1; }
 
 menu_dir="$work/menu"
 mkdir -p "$menu_dir"
@@ -102,11 +115,14 @@ check() {  # name value budget
     fi
 }
 check draw_calls "$draw_calls" "$budget_draw_calls"
+check drive_draw_calls "$drive_draw_calls" "$budget_draw_calls"
 check menu_start_instr "$menu" "$budget_menu_start_instr"
 check headless_instr_per_frame "$headless" "$budget_headless_instr"
 
-printf '{"headless_instr_per_frame":%d,"draw_calls":%d,"meshes":%d,"fragments":%d,' \
-    "$headless" "$draw_calls" "$meshes" "${fragments:-0}"
+printf '{"headless_instr_per_frame":%d,"draw_calls":%d,"meshes":%d,"triangles":%d,"fragments":%d,' \
+    "$headless" "$draw_calls" "$meshes" "${triangles:-0}" "${fragments:-0}"
+printf '"drive_draw_calls":%d,"drive_triangles":%d,"drive_fragments":%d,' \
+    "$drive_draw_calls" "${drive_triangles:-0}" "${drive_fragments:-0}"
 printf '"menu_start_instr":%d,' "$menu"
 printf '"story_x_real_time":%d,' "$story_x"
 printf '"budgets":{"headless_instr_per_frame":%d,"draw_calls":%d,"menu_start_instr":%d},' \

@@ -85,9 +85,13 @@ void GpuMesh::draw() const {
     gl.DrawElements(GL_TRIANGLES, index_count_, GL_UNSIGNED_INT, nullptr);
 }
 
-void GpuMesh::draw_instanced(int count) const {
-    if (index_count_ == 0 || count <= 0) return;
-    gl.DrawElementsInstanced(GL_TRIANGLES, index_count_, GL_UNSIGNED_INT, nullptr, count);
+void GpuMesh::draw_instanced(int count, std::int32_t first, std::int32_t indices) const {
+    if (indices < 0) indices = index_count_ - first;
+    if (indices <= 0 || count <= 0) return;
+    gl.DrawElementsInstanced(
+        GL_TRIANGLES, indices, GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(static_cast<std::size_t>(first) * sizeof(std::uint32_t)),
+        count);
 }
 
 }  // namespace fl::render

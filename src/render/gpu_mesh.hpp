@@ -20,9 +20,10 @@ class GpuMesh {
 
     void upload(const MeshData& data);
     void draw() const;
-    /// Draws `count` copies; the caller has bound the mesh's vertex array and pointed its
-    /// per-copy attributes at the copies' data.
-    void draw_instanced(int count) const;
+    /// Draws `count` copies of the triangles in `indices` indices from `first` (all of them
+    /// by default); the caller has bound the mesh's vertex array and pointed its per-copy
+    /// attributes at the copies' data.
+    void draw_instanced(int count, std::int32_t first = 0, std::int32_t indices = -1) const;
     std::uint32_t vertex_array() const { return vao_; }
     std::int32_t index_count() const { return index_count_; }
     Vec3 bounds_min() const { return min_; }

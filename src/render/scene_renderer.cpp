@@ -260,17 +260,20 @@ bool SceneRenderer::init(ShaderProgram::Dialect dialect, int shadow_map_size, st
     gl.GenVertexArrays(1, &sky_vertex_array_);
     gl.GenBuffers(1, &instance_buffer_);
     // Two triangles a cell, cells row by row, over the grid of corners the sky's shader numbers.
+    // Then the bottom rows as one, for each count of rows from 1 up.
     std::vector<std::uint16_t> cells;
-    cells.reserve(std::size_t{kSkyColumns} * kSkyRows * 6);
-    for (int y = 0; y < kSkyRows; ++y) {
-        for (int x = 0; x < kSkyColumns; ++x) {
-            const auto at = [](int cx, int cy) {
-                return static_cast<std::uint16_t>(cy * (kSkyColumns + 1) + cx);
-            };
-            cells.insert(cells.end(), {at(x, y), at(x + 1, y), at(x + 1, y + 1), at(x, y),
-                                       at(x + 1, y + 1), at(x, y + 1)});
-        }
-    }
+    cells.reserve(std::size_t{kSkyColumns} * kSkyRows * 12);
+    const auto cell = [&](int x, int y0, int y1) {
+        const auto at = [](int cx, int cy) {
+            return static_cast<std::uint16_t>(cy * (kSkyColumns + 1) + cx);
+        };
+        cells.insert(cells.end(), {at(x, y0), at(x + 1, y0), at(x + 1, y1), at(x, y0),
+                                   at(x + 1, y1), at(x, y1)});
+    };
+    for (int y = 0; y < kSkyRows; ++y)
+        for (int x = 0; x < kSkyColumns; ++x) cell(x, y, y + 1);
+    for (int y = 1; y <= kSkyRows; ++y)
+        for (int x = 0; x < kSkyColumns; ++x) cell(x, 0, y);
     gl.BindVertexArray(sky_vertex_array_);
     gl.GenBuffers(1, &sky_indices_);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, sky_indices_);
@@ -307,10 +310,12 @@ bool SceneRenderer::init(ShaderProgram::Dialect dialect, int shadow_map_size, st
 }
 
 bool SceneRenderer::visible(const Mat4& view_projection, const Item& item) const {
+    return visible(view_projection * item.model, item.mesh->bounds_min(), item.mesh->bounds_max());
+}
+
+bool SceneRenderer::visible(const Mat4& mvp, Vec3 lo, Vec3 hi) {
     // Bounding-box corners against the clip volume: culled only when all eight lie outside
     // one plane.
-    Vec3 lo = item.mesh->bounds_min(), hi = item.mesh->bounds_max();
-    Mat4 mvp = view_projection * item.model;
     int outside[6] = {0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 8; ++i) {
         Vec3 p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
@@ -453,6 +458,7 @@ void SceneRenderer::render_shadow_map(const View& view, const Lighting& lighting
     gl.PolygonOffset(1.5f, 2.0f);
     depth_.use();
     depth_.set("u_light_matrix", light_matrix_);
+    pass_matrix_ = light_matrix_;
     order_.clear();
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Item& item = items[i];
@@ -486,6 +492,7 @@ const GpuMesh* SceneRenderer::pick(const Item& item, Vec3 camera) {
 void SceneRenderer::render(const View& view, const Lighting& lighting,
                            const std::vector<Item>& all) {
     draw_calls_ = 0;
+    triangles_ = 0;
     // Both passes draw what the camera picks, so the shadows match the bodies; the copies of
     // one chosen mesh then share a draw.
     picked_ = all;
@@ -517,6 +524,7 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
         gl.BeginQuery(GL_SAMPLES_PASSED, fragment_query_);
     }
     Mat4 view_projection = view.projection * view.view;
+    pass_matrix_ = view_projection;
     opaque_.clear();
     transparent_.clear();
     depth_keys_.assign(items.size(), 0.0f);
@@ -687,13 +695,32 @@ void SceneRenderer::render_sky(const View& view, const Mat4& view_projection,
         last = std::min(kSkyRows - 1,
                         static_cast<int>(std::floor((y + radius + 1) * 0.5f * kSkyRows)) + 1);
     }
-    auto rows = [&](ShaderProgram& program, int from, int to) {
-        if (to < from) return;
+    // The rows wholly under the horizon (and under the sun's) show no clouds and little
+    // change from row to row, and the ground hides them about always: they go as one row of
+    // tall cells, which spares the driver some 2000 triangles of a street's sky.
+    int under = 0;
+    const Mat4 inverse = view_projection.inverse();
+    const int below_sun = last < first ? kSkyRows : first;
+    while (under < below_sun) {
+        const float y = float(under + 1) / kSkyRows * 2 - 1;
+        if (unproject(inverse, {-1, y, 1}).y >= view.position.y ||
+            unproject(inverse, {1, y, 1}).y >= view.position.y)
+            break;
+        ++under;
+    }
+    auto draw = [&](ShaderProgram& program, std::size_t offset, int cells) {
         program.use();
-        gl.DrawElements(GL_TRIANGLES, (to - from + 1) * kSkyColumns * 6, GL_UNSIGNED_SHORT,
-                        reinterpret_cast<const void*>(std::size_t(from) * kSkyColumns * 6 * 2));
+        gl.DrawElements(GL_TRIANGLES, cells * 6, GL_UNSIGNED_SHORT,
+                        reinterpret_cast<const void*>(offset * 6 * 2));
         ++draw_calls_;
+        triangles_ += 2L * cells;
     };
+    auto rows = [&](ShaderProgram& program, int from, int to) {
+        from = std::max(from, under > 1 ? under : 0);
+        if (to < from) return;
+        draw(program, std::size_t(from) * kSkyColumns, (to - from + 1) * kSkyColumns);
+    };
+    if (under > 1) draw(sky_plain_, std::size_t(kSkyRows + under - 1) * kSkyColumns, kSkyColumns);
     if (last < first) {
         rows(sky_plain_, 0, kSkyRows - 1);
     } else {
@@ -758,9 +785,29 @@ void SceneRenderer::draw_runs(const std::vector<Item>& items,
                                    reinterpret_cast<const void*>(k * sizeof(Instance) + a * 16));
             gl.VertexAttribDivisor(kFirstInstanceAttribute + a, 1);
         }
-        first.mesh->draw_instanced(static_cast<int>(e - k));
-        binning_.drew(first.mesh->index_count() / 3 * static_cast<long>(e - k));
-        ++draw_calls_;
+        auto draw = [&](std::int32_t from, std::int32_t indices) {
+            first.mesh->draw_instanced(static_cast<int>(e - k), from, indices);
+            const long triangles = indices / 3 * static_cast<long>(e - k);
+            binning_.drew(triangles);
+            triangles_ += triangles;
+            ++draw_calls_;
+        };
+        if (first.sections != nullptr && e - k == 1) {
+            // Neighbouring pieces in view go in one draw.
+            std::int32_t from = 0, indices = 0;
+            for (const Section& piece : *first.sections) {
+                if (visible(pass_matrix_, piece.bounds.min, piece.bounds.max)) {
+                    if (indices == 0) from = piece.first;
+                    indices = piece.first + piece.count - from;
+                } else if (indices > 0) {
+                    draw(from, indices);
+                    indices = 0;
+                }
+            }
+            if (indices > 0) draw(from, indices);
+        } else {
+            draw(0, first.mesh->index_count());
+        }
         k = e;
     }
 }

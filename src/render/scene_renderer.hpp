@@ -21,6 +21,11 @@ class SceneRenderer {
     struct Bounds {
         Vec3 min, max;
     };
+    /// A stretch of a mesh's indices and the box in the world its triangles lie in.
+    struct Section {
+        std::int32_t first = 0, count = 0;  // in indices
+        Bounds bounds;
+    };
     struct Item {
         const GpuMesh* mesh = nullptr;
         Mat4 model;
@@ -44,6 +49,9 @@ class SceneRenderer {
         // A merged mesh's closed parts, in the world: while the camera is inside none of
         // them, none of their back faces can show.
         const std::vector<Bounds>* parts = nullptr;
+        // A merged mesh in pieces by district, in the order of its indices: only the pieces
+        // in view are drawn. For a mesh drawn once, at its place (the model is the identity).
+        const std::vector<Section>* sections = nullptr;
         // Set by the renderer for each view: 1 leaves out the back faces, -1 the same through
         // a mirroring transform, 0 draws both sides.
         int facing = 0;
@@ -96,6 +104,9 @@ class SceneRenderer {
     static bool on_ground(const Item& item);
 
     int draw_calls() const { return draw_calls_; }
+    /// Triangles handed to the driver in the last frame, shadow map and sky included: a
+    /// software rasteriser's game thread pays for each, seen or not.
+    long triangles() const { return triangles_; }
     /// Counts the fragments the main pass shades (what passes the depth test), for the
     /// benchmarks: overdraw is what a software rasteriser pays for.
     void count_fragments(bool on) { count_fragments_ = on; }
@@ -113,6 +124,7 @@ class SceneRenderer {
     void render_shadow_map(const View& view, const Lighting& lighting,
                            const std::vector<Item>& items);
     bool visible(const Mat4& view_projection, const Item& item) const;
+    static bool visible(const Mat4& mvp, Vec3 lo, Vec3 hi);
     static bool same_draw(const Item& a, const Item& b);
     /// Starts a pass through `view` with both sides drawn.
     void begin_culling(const Mat4& view);
@@ -151,10 +163,12 @@ class SceneRenderer {
     Mat4 light_matrix_;
     float shadow_depth_near_ = 0, shadow_depth_far_ = 1, shadow_texel_ = 0.05f;
     int draw_calls_ = 0;
+    long triangles_ = 0;
     bool count_fragments_ = false;
     int culling_ = 0;            // the facing the driver culls for now
     bool view_mirrors_ = false;  // the view being drawn turns the world's handedness
     bool from_light_ = false;    // drawing the shadow map
+    Mat4 pass_matrix_;           // world to clip space for the pass being drawn
     std::uint32_t fragment_query_ = 0;
     std::uint32_t sky_indices_ = 0;
     std::uint32_t instance_buffer_ = 0;

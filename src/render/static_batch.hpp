@@ -35,6 +35,8 @@ class StaticBatch {
     std::vector<SceneRenderer::Item> items_;
     // Each merged closed mesh's parts, which its item points to.
     std::vector<std::unique_ptr<std::vector<SceneRenderer::Bounds>>> solids_;
+    // The districts of each merged mesh drawn in pieces.
+    std::vector<std::unique_ptr<std::vector<SceneRenderer::Section>>> sections_;
     std::size_t merged_parts_ = 0;
 };
 

@@ -317,10 +317,10 @@ int WindowBackend::run(Runtime& runtime) {
             "{\"event\":\"bench\",\"frames\":%d,\"measured\":%zu,\"width\":%d,\"height\":%d,"
             "\"median_ms\":%.2f,\"p95_ms\":%.2f,\"p99_ms\":%.2f,\"peak_rss_mb\":%.1f,\"meshes\":%"
             "zu,"
-            "\"draw_calls\":%d,\"fragments\":%ld,\"renderer\":\"%s\"}\n",
+            "\"draw_calls\":%d,\"triangles\":%ld,\"fragments\":%ld,\"renderer\":\"%s\"}\n",
             frame, steady.size(), s.width, s.height, stats_.median_ms, stats_.p95_ms, stats_.p99_ms,
             static_cast<double>(stats_.peak_rss_kb) / 1024.0, s.world.items_last_frame(),
-            s.world.scene().draw_calls(), s.world.scene().fragments(),
+            s.world.scene().draw_calls(), s.world.scene().triangles(), s.world.scene().fragments(),
             s.window.renderer_name().c_str());
         std::fflush(stdout);
     }

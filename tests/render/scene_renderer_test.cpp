@@ -153,6 +153,36 @@ TEST_F(SceneRendererTest, OpenSkyMeetsTheFoggedGroundAtTheHorizon) {
     EXPECT_GT(top[0] + top[1] + top[2], 150) << "the clear colour never shows";
 }
 
+// Under the horizon the sky goes as one row of tall cells: with nothing in front of it, it
+// still fills the picture down to its foot, in the air's colour, for far fewer triangles.
+TEST_F(SceneRendererTest, TheSkyUnderTheHorizonIsOneRowOfCells) {
+    SceneRenderer scene;
+    std::string error;
+    ASSERT_TRUE(scene.init(ShaderProgram::Dialect::Desktop, 256, error)) << error;
+    SceneRenderer::Lighting light;
+    light.open_sky = true;
+    light.shadows = false;
+    light.direction = Vec3{0.3f, -0.5f, -1}.normalized();  // the sun behind the camera
+    SceneRenderer::View up = open_view({0, 110, -100});
+    up.clear[0] = up.clear[1] = up.clear[2] = 0;
+    scene.render(up, light, {});
+    const long all_rows = scene.triangles();
+
+    SceneRenderer::View level = open_view({0, 10, -100});
+    level.clear[0] = level.clear[1] = level.clear[2] = 0;
+    scene.render(level, light, {});
+    auto shot = grab();
+    keep(shot, "scene_sky_under_horizon");
+    EXPECT_LT(scene.triangles(), all_rows * 2 / 3);
+    const auto* horizon = shot.pixel(width / 2, height / 2 + 2);
+    for (int y : {height * 3 / 4, height - 1}) {
+        for (int x : {0, width / 2, width - 1}) {
+            const auto* p = shot.pixel(x, y);
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], horizon[c], 12) << x << "," << y;
+        }
+    }
+}
+
 // The sun's disc shows where the sun stands, at the top, middle or foot of the picture (only
 // the cells near it draw the disc), and nowhere else.
 TEST_F(SceneRendererTest, TheSunsDiscShowsWhereTheSunStands) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -95,6 +96,85 @@ TEST_F(StaticBatchTest, MergedPartsLookAsTheyDidApart) {
             for (int k = 0; k < 3; ++k)
                 differ += std::abs(int(before.pixel(x, y)[k]) - int(after.pixel(x, y)[k])) > 24;
     EXPECT_LT(differ, width * height / 500) << "pixels that changed when merged";
+}
+
+// A city block of 400 houses merges into one mesh in districts. A street's view draws only
+// the districts it sees, and the shadow map those the light sees: a tower behind the camera
+// still throws its shadow into the picture. The picture is the one the whole mesh gives.
+TEST_F(StaticBatchTest, AMergedCityDrawsOnlyTheDistrictsInView) {
+    SceneRenderer scene;
+    std::string error;
+    ASSERT_TRUE(scene.init(ShaderProgram::Dialect::Desktop, 512, error)) << error;
+    auto box_mesh = make_shape(MeshShape::Box);
+    GpuMesh box(MeshData::box());
+    auto part = [&](Vec3 at, Vec3 size) {
+        StaticBatch::Part p;
+        p.mesh = box_mesh.get();
+        p.item.mesh = &box;
+        p.item.model = Mat4::translation(at) * Mat4::scale(size);
+        p.item.color[0] = 0.4f + 0.5f * std::fmod(at.x * 0.013f, 1.0f);
+        p.item.color[1] = 0.4f + 0.5f * std::fmod(at.z * 0.017f, 1.0f);
+        return p;
+    };
+    std::vector<StaticBatch::Part> parts;
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j)
+            parts.push_back(
+                part({15.0f + 28.0f * float(i), 4, 15.0f + 28.0f * float(j)}, {8, 8, 8}));
+    parts.push_back(part({309, 30, 318}, {6, 60, 6}));  // the tower, in the street
+
+    StaticBatch batch;
+    batch.build(parts);
+    ASSERT_EQ(batch.items().size(), 1u);
+    const SceneRenderer::Item& city = batch.items()[0];
+    ASSERT_NE(city.sections, nullptr);
+    std::int32_t next = 0;
+    for (const auto& piece : *city.sections) {
+        EXPECT_EQ(piece.first, next) << "the districts follow each other";
+        next = piece.first + piece.count;
+    }
+    EXPECT_EQ(next, city.mesh->index_count()) << "every triangle lies in a district";
+
+    // Down the street, away from the tower's district.
+    SceneRenderer::View view;
+    view.position = {309, 2, 300};
+    view.view = Mat4::look_at(view.position, {309, 0, 250}, {0, 1, 0});
+    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 400);
+    view.viewport[2] = width;
+    view.viewport[3] = height;
+    SceneRenderer::Lighting light;
+    light.direction = Vec3{0, -1.0f, -0.9f}.normalized();  // from behind the camera
+    light.shadow_distance = 60;
+
+    GpuMesh plane(MeshData::plane());
+    SceneRenderer::Item ground;
+    ground.mesh = &plane;
+    ground.model = Mat4::translation({300, 0, 300}) * Mat4::scale({600, 1, 600});
+    auto with_ground = [&](std::vector<SceneRenderer::Item> items) {
+        items.push_back(ground);
+        return items;
+    };
+    std::vector<SceneRenderer::Item> whole = batch.items();
+    whole[0].sections = nullptr;
+    scene.render(view, light, with_ground(whole));
+    const Screenshot all = grab();
+    const long all_triangles = scene.triangles();
+    scene.render(view, light, with_ground(batch.items()));
+    const Screenshot pieces = grab();
+    keep(pieces, "static_districts");
+    EXPECT_TRUE(all.rgba == pieces.rgba);
+    EXPECT_LT(scene.triangles(), all_triangles / 2);
+
+    // The tower's shadow: without it, the street ahead is lit.
+    std::vector<StaticBatch::Part> no_tower(parts.begin(), parts.end() - 1);
+    StaticBatch open;
+    open.build(no_tower);
+    scene.render(view, light, with_ground(open.items()));
+    const Screenshot lit = grab();
+    int darker = 0;
+    for (int y = height / 2; y < height; ++y)
+        for (int x = 0; x < width; ++x) darker += pieces.pixel(x, y)[1] + 30 < lit.pixel(x, y)[1];
+    EXPECT_GT(darker, width * height / 50) << "pixels in the tower's shadow";
 }
 
 }  // namespace
