@@ -245,4 +245,50 @@ MeshData MeshData::quad() {
     return m;
 }
 
+std::vector<MeshData::Section> MeshData::split_into_districts(float size) {
+    std::vector<Section> sections;
+    if (indices.size() < 3 || size <= 0) return sections;
+    Vec3 lo, hi;
+    bounds(lo, hi);
+    const std::size_t triangles = indices.size() / 3;
+    // Morton order: the bits of the district's column and row, interleaved.
+    auto code = [&](std::size_t t) {
+        const Vertex& a = vertices[indices[3 * t]];
+        const Vertex& b = vertices[indices[3 * t + 1]];
+        const Vertex& c = vertices[indices[3 * t + 2]];
+        auto cell = [&](float v, float from) {
+            return static_cast<std::uint32_t>(std::clamp((v / 3 - from) / size, 0.0f, 65535.0f));
+        };
+        const std::uint32_t x = cell(a.px + b.px + c.px, lo.x), z = cell(a.pz + b.pz + c.pz, lo.z);
+        std::uint32_t m = 0;
+        for (int bit = 0; bit < 16; ++bit)
+            m |= ((x >> bit) & 1u) << (2 * bit) | ((z >> bit) & 1u) << (2 * bit + 1);
+        return m;
+    };
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> order(triangles);
+    for (std::size_t t = 0; t < triangles; ++t) order[t] = {code(t), static_cast<std::uint32_t>(t)};
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::uint32_t> sorted;
+    sorted.reserve(indices.size());
+    for (std::size_t k = 0; k < triangles; ++k) {
+        if (k == 0 || order[k].first != order[k - 1].first)
+            sections.push_back({static_cast<std::int32_t>(sorted.size()),
+                                0,
+                                {1e30f, 1e30f, 1e30f},
+                                {-1e30f, -1e30f, -1e30f}});
+        Section& s = sections.back();
+        for (int i = 0; i < 3; ++i) {
+            const std::uint32_t index = indices[3 * std::size_t(order[k].second) + i];
+            const Vertex& v = vertices[index];
+            s.min = {std::min(s.min.x, v.px), std::min(s.min.y, v.py), std::min(s.min.z, v.pz)};
+            s.max = {std::max(s.max.x, v.px), std::max(s.max.y, v.py), std::max(s.max.z, v.pz)};
+            sorted.push_back(index);
+        }
+        s.count += 3;
+    }
+    indices = std::move(sorted);
+    return sections;
+}
+
 }  // namespace fl::render

@@ -22,6 +22,12 @@ class MeshData {
         float r = 1, g = 1, b = 1, a = 1;
     };
 
+    /// A stretch of the indices and the box its triangles lie in.
+    struct Section {
+        std::int32_t first = 0, count = 0;  // in indices
+        Vec3 min, max;
+    };
+
     std::vector<Vertex> vertices;
     std::vector<std::uint32_t> indices;
     /// Its maker vouches it is only seen from outside, closed or not (see fl::Mesh::solid).
@@ -53,6 +59,13 @@ class MeshData {
     bool closed() const;
     /// Solid or closed: only its front faces can show from outside.
     bool outside_only() const { return solid || closed(); }
+    /// From this many triangles a mesh is worth drawing in districts; a smaller one costs less
+    /// drawn whole than in several draws.
+    static constexpr std::size_t kDistrictTriangles = 4000;
+    /// Puts the triangles in order district by district (squares `size` metres across the
+    /// ground, in an order that keeps neighbours close), each district's in the order they
+    /// had, and returns the districts' stretches: a view of a large mesh takes in a few.
+    std::vector<Section> split_into_districts(float size);
 };
 
 }  // namespace fl::render

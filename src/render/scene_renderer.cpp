@@ -220,6 +220,10 @@ layout(location = 0) out vec4 o_color;
 void main() { o_color = vec4(1.0); }
 )";
 
+// Indices of a drawn mesh's pieces out of view that a draw may go over to join the pieces on
+// either side: some 600 triangles.
+constexpr std::int32_t kBridgedIndices = 1800;
+
 // A point through a projective matrix, divided by its w.
 Vec3 unproject(const Mat4& m, Vec3 p) {
     const Vec3 q = m.transform_point(p);
@@ -793,18 +797,20 @@ void SceneRenderer::draw_runs(const std::vector<Item>& items,
             ++draw_calls_;
         };
         if (first.sections != nullptr && e - k == 1) {
-            // Neighbouring pieces in view go in one draw.
-            std::int32_t from = 0, indices = 0;
+            // The pieces in view, in as few draws as their order allows: a draw goes on over
+            // a few pieces out of view, since the driver drops their triangles for less than
+            // another draw costs.
+            std::int32_t from = 0, end = -1;
             for (const Section& piece : *first.sections) {
-                if (visible(pass_matrix_, piece.bounds.min, piece.bounds.max)) {
-                    if (indices == 0) from = piece.first;
-                    indices = piece.first + piece.count - from;
-                } else if (indices > 0) {
-                    draw(from, indices);
-                    indices = 0;
+                if (!visible(pass_matrix_, piece.min, piece.max)) continue;
+                if (end >= 0 && piece.first - end > kBridgedIndices) {
+                    draw(from, end - from);
+                    end = -1;
                 }
+                if (end < 0) from = piece.first;
+                end = piece.first + piece.count;
             }
-            if (indices > 0) draw(from, indices);
+            if (end > from) draw(from, end - from);
         } else {
             draw(0, first.mesh->index_count());
         }

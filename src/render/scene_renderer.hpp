@@ -22,10 +22,7 @@ class SceneRenderer {
         Vec3 min, max;
     };
     /// A stretch of a mesh's indices and the box in the world its triangles lie in.
-    struct Section {
-        std::int32_t first = 0, count = 0;  // in indices
-        Bounds bounds;
-    };
+    using Section = MeshData::Section;
     struct Item {
         const GpuMesh* mesh = nullptr;
         Mat4 model;

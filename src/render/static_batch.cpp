@@ -16,24 +16,9 @@ namespace {
 // draw per look. Blocks of 300 m culled the districts behind the camera, but a long street
 // of the first level then took 113 draws instead of 75, for no less time.
 constexpr float kBlock = 600;
-// Districts of a block (metres), and the size from which a merged mesh is drawn by districts:
-// of the city's biggest mesh a street sees a third, and the shadows' reach less.
+// A large merged mesh goes in districts of this size (metres), each pass drawing those in its
+// view: of the city's biggest mesh a street sees a third, and the shadows' reach less.
 constexpr float kDistrict = 75;
-constexpr std::size_t kPiecedTriangles = 4000;
-
-// A district's place along a curve through the block that keeps neighbours close (Morton
-// order), from a point's offset in its block.
-std::uint32_t district(float x, float z) {
-    constexpr int cells = static_cast<int>(kBlock / kDistrict);
-    auto cell = [](float v) {
-        return static_cast<std::uint32_t>(
-            std::clamp(static_cast<int>(v / kDistrict), 0, cells - 1));
-    };
-    std::uint32_t cx = cell(x), cz = cell(z), code = 0;
-    for (int bit = 0; bit < 8; ++bit)
-        code |= ((cx >> bit) & 1u) << (2 * bit) | ((cz >> bit) & 1u) << (2 * bit + 1);
-    return code;
-}
 
 using Item = SceneRenderer::Item;
 
@@ -82,18 +67,9 @@ void StaticBatch::build(const std::vector<Part>& parts) {
     std::map<Key, MeshData> merged;
     std::map<Key, Item> looks;
     std::map<Key, std::vector<SceneRenderer::Bounds>> solids;
-    std::map<Key, std::vector<SceneRenderer::Section>> pieces;
     // Each geometry with whether it is closed: closed parts merge apart from the rest, so
     // their merged meshes are closed too and their back faces can be left out.
     std::map<const Mesh*, std::pair<MeshData, bool>> geometry;
-    // Where each part goes: its merged mesh, and its district there.
-    struct Placed {
-        Key key;
-        std::uint32_t district;
-        const Part* part;
-        const std::pair<MeshData, bool>* geometry;
-    };
-    std::vector<Placed> placed;
     for (const Part& part : parts) {
         const Item& item = part.item;
         if (item.mesh == nullptr || part.mesh == nullptr || item.color[3] < 0.999f) {
@@ -106,27 +82,19 @@ void StaticBatch::build(const std::vector<Part>& parts) {
             const bool closed = data.outside_only();
             g = geometry.emplace(part.mesh, std::make_pair(std::move(data), closed)).first;
         }
+        const MeshData& src = g->second.first;
+        const bool closed = g->second.second;
         const Vec3 centre =
             item.model.transform_point((item.mesh->bounds_min() + item.mesh->bounds_max()) * 0.5f);
         // Whatever lies flat on the ground never goes into the shadow map, merged or not.
         const bool shadow = item.cast_shadow && !SceneRenderer::flat(item);
-        const float bx = std::floor(centre.x / kBlock), bz = std::floor(centre.z / kBlock);
-        const Key key{int(bx),         int(bz),       item.texture ? item.texture->id() : 0u,
-                      item.texture,    item.emission, shadow,
-                      g->second.second};
-        placed.push_back(
-            {key, district(centre.x - bx * kBlock, centre.z - bz * kBlock), &part, &g->second});
-    }
-    // A merged mesh's parts go district by district, in an order that keeps neighbours close:
-    // what a view takes in is then a few stretches of it.
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-        return a.key != b.key ? a.key < b.key : a.district < b.district;
-    });
-    for (std::size_t p = 0; p < placed.size(); ++p) {
-        const Key& key = placed[p].key;
-        const Item& item = placed[p].part->item;
-        const MeshData& src = placed[p].geometry->first;
-        const bool closed = placed[p].geometry->second;
+        const Key key{int(std::floor(centre.x / kBlock)),
+                      int(std::floor(centre.z / kBlock)),
+                      item.texture ? item.texture->id() : 0u,
+                      item.texture,
+                      item.emission,
+                      shadow,
+                      closed};
         MeshData& out = merged[key];
         if (!looks.count(key)) {
             Item look = item;
@@ -137,7 +105,7 @@ void StaticBatch::build(const std::vector<Part>& parts) {
             look.object_scale = {1, 1, 1};
             look.tile = 1;
             look.color[0] = look.color[1] = look.color[2] = look.color[3] = 1;
-            look.cast_shadow = std::get<5>(key);
+            look.cast_shadow = shadow;
             looks.emplace(key, look);
         }
         const Mat4 normal = item.model.inverse().transposed();
@@ -153,41 +121,29 @@ void StaticBatch::build(const std::vector<Part>& parts) {
             added.b = item.color[2] * v.b;
             added.a = item.color[3] * v.a;
         }
-        const auto first = static_cast<std::int32_t>(out.indices.size());
         // A mirroring transform turns the faces inside out: wound back, they face out again.
         const bool mirrored = item.model.determinant3() < 0;
         for (std::size_t i = 0; i + 2 < src.indices.size(); i += 3)
             out.add_triangle(base + src.indices[i], base + src.indices[mirrored ? i + 2 : i + 1],
                              base + src.indices[mirrored ? i + 1 : i + 2]);
-        const SceneRenderer::Bounds box = SceneRenderer::world_bounds(item);
-        if (closed) solids[key].push_back(box);
-        auto& list = pieces[key];
-        if (p == 0 || placed[p - 1].key != key || placed[p - 1].district != placed[p].district) {
-            list.push_back({first, 0, box});
-        } else {
-            SceneRenderer::Bounds& b = list.back().bounds;
-            b.min = {std::min(b.min.x, box.min.x), std::min(b.min.y, box.min.y),
-                     std::min(b.min.z, box.min.z)};
-            b.max = {std::max(b.max.x, box.max.x), std::max(b.max.y, box.max.y),
-                     std::max(b.max.z, box.max.z)};
-        }
-        list.back().count = static_cast<std::int32_t>(out.indices.size()) - list.back().first;
+        if (closed) solids[key].push_back(SceneRenderer::world_bounds(item));
         ++merged_parts_;
     }
     for (auto& [key, data] : merged) {
+        std::vector<SceneRenderer::Section> districts;
+        if (data.indices.size() >= 3 * MeshData::kDistrictTriangles)
+            districts = data.split_into_districts(kDistrict);
         meshes_.push_back(std::make_unique<GpuMesh>(data));
         Item item = looks.at(key);
         item.mesh = meshes_.back().get();
+        if (districts.size() > 1) {
+            sections_.push_back(
+                std::make_unique<std::vector<SceneRenderer::Section>>(std::move(districts)));
+            item.sections = sections_.back().get();
+        }
         if (auto b = solids.find(key); b != solids.end()) {
             solids_.push_back(std::make_unique<std::vector<SceneRenderer::Bounds>>(b->second));
             item.parts = solids_.back().get();
-        }
-        // Only a large mesh is worth the pieces: a small one costs less drawn whole than in
-        // several draws.
-        const auto& list = pieces.at(key);
-        if (list.size() > 1 && data.indices.size() >= 3 * kPiecedTriangles) {
-            sections_.push_back(std::make_unique<std::vector<SceneRenderer::Section>>(list));
-            item.sections = sections_.back().get();
         }
         items_.push_back(item);
     }

@@ -144,12 +144,26 @@ void WorldRenderer::collect(Runtime& runtime) {
 void WorldRenderer::build_outskirts(Runtime& runtime) {
     outskirts_.clear();
     outskirts_meshes_.clear();
+    outskirts_districts_.clear();
     for (Outskirts* o : runtime.find_components<Outskirts>()) {
         if (!o->enabled()) continue;
         for (auto& layer : OutskirtsBuilder::build(*o)) {
+            // A ring round the city, of which a view takes in a third or so: a large layer
+            // goes in districts of an eighth of its width, and each pass draws those it sees.
+            auto districts = std::make_unique<std::vector<SceneRenderer::Section>>();
+            if (layer.mesh.indices.size() >= 3 * MeshData::kDistrictTriangles) {
+                Vec3 lo, hi;
+                layer.mesh.bounds(lo, hi);
+                *districts =
+                    layer.mesh.split_into_districts(std::max(hi.x - lo.x, hi.z - lo.z) / 8);
+            }
             outskirts_meshes_.push_back(std::make_unique<GpuMesh>(layer.mesh));
             SceneRenderer::Item item;
             item.mesh = outskirts_meshes_.back().get();
+            if (districts->size() > 1) {
+                item.sections = districts.get();
+                outskirts_districts_.push_back(std::move(districts));
+            }
             if (const auto* tex = textures_.material_texture(layer.texture))
                 item.texture = &tex->texture;
             // Far beyond the shadows' reach, and behind the streets.

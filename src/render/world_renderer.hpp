@@ -55,6 +55,7 @@ class WorldRenderer {
     StaticBatch batch_;
     // The city beyond its streets, made when a scene with outskirts appears.
     std::vector<std::unique_ptr<GpuMesh>> outskirts_meshes_;
+    std::vector<std::unique_ptr<std::vector<SceneRenderer::Section>>> outskirts_districts_;
     std::vector<SceneRenderer::Item> outskirts_;
     std::vector<MeshRenderer*> statics_, batched_;
     int frames_ = 0;

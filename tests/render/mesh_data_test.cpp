@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <set>
+
 #include "render/mesh_cache.hpp"
 #include "render/texture_library.hpp"
 
@@ -86,6 +90,50 @@ TEST(MeshDataTest, CustomMeshesGetNormalsAndLoseBadTriangles) {
     Mesh box;
     box.shape = MeshShape::Box;
     EXPECT_EQ(MeshCache::to_mesh_data(box).indices.size(), 36u);
+}
+
+// Split into districts, a street 10 m square keeps every triangle: each in its district's
+// stretch, inside that stretch's box, after the district's earlier ones as before.
+TEST(MeshDataTest, DistrictsKeepEveryTriangleInItsOwnStretch) {
+    MeshData street = MeshData::plane(8);
+    const MeshData before = street;
+    const auto sections = street.split_into_districts(2.5f);
+    ASSERT_EQ(sections.size(), 16u);
+    ASSERT_EQ(street.indices.size(), before.indices.size());
+    using Triangle = std::array<std::uint32_t, 3>;
+    auto triangle = [](const MeshData& m, std::size_t t) {
+        return Triangle{m.indices[3 * t], m.indices[3 * t + 1], m.indices[3 * t + 2]};
+    };
+    std::map<Triangle, std::size_t> was;  // each triangle's place before
+    for (std::size_t t = 0; t < before.indices.size() / 3; ++t) was[triangle(before, t)] = t;
+    std::int32_t next = 0;
+    std::set<std::pair<int, int>> districts;
+    for (const auto& s : sections) {
+        EXPECT_EQ(s.first, next);
+        next = s.first + s.count;
+        std::size_t last = 0;
+        std::set<std::pair<int, int>> cells;
+        for (std::int32_t t = s.first / 3; t < next / 3; ++t) {
+            const auto found = was.find(triangle(street, std::size_t(t)));
+            ASSERT_NE(found, was.end()) << "a triangle the mesh did not have";
+            EXPECT_TRUE(t == s.first / 3 || found->second > last) << "out of its order";
+            last = found->second;
+            was.erase(found);
+            float cx = 0, cz = 0;
+            for (int i = 0; i < 3; ++i) {
+                const auto& v = street.vertices[street.indices[std::size_t(3 * t + i)]];
+                EXPECT_TRUE(v.px >= s.min.x && v.px <= s.max.x && v.pz >= s.min.z &&
+                            v.pz <= s.max.z);
+                cx += v.px / 3, cz += v.pz / 3;
+            }
+            cells.insert({int((cx + 5) / 2.5f), int((cz + 5) / 2.5f)});
+        }
+        EXPECT_EQ(cells.size(), 1u) << "one district a stretch";
+        districts.insert(cells.begin(), cells.end());
+    }
+    EXPECT_EQ(next, static_cast<std::int32_t>(street.indices.size()));
+    EXPECT_TRUE(was.empty()) << was.size() << " triangles lost";
+    EXPECT_EQ(districts.size(), 16u);
 }
 
 TEST(TextureLibraryTest, EveryNamedSpriteAndTextureIsPainted) {
