@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "render/scene_renderer.hpp"
 #include "render/screenshot.hpp"
 #include "render/window.hpp"
 
@@ -28,6 +29,17 @@ class GlFixture : public ::testing::Test {
     }
 
     Screenshot grab() { return Screenshot::capture(width, height); }
+
+    /// From `from` toward `at` over the whole window: 60 degrees high, the near plane at 0.3 m.
+    SceneRenderer::View look(Vec3 from, Vec3 at, float far, Vec3 up = {0, 1, 0}) const {
+        SceneRenderer::View view;
+        view.position = from;
+        view.view = Mat4::look_at(from, at, up);
+        view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, far);
+        view.viewport[2] = width;
+        view.viewport[3] = height;
+        return view;
+    }
 
     /// Saves the frame when FARELINE_TEST_SHOTS names a folder, for looking at by eye.
     void keep(const Screenshot& shot, const std::string& name) {

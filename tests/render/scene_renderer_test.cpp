@@ -21,15 +21,7 @@ class SceneRendererTest : public test::GlFixture {
     }
 
     // A camera 10 m above a ground plane 4 km across, looking toward `target`.
-    SceneRenderer::View open_view(Vec3 target) const {
-        SceneRenderer::View view;
-        view.position = {0, 10, 0};
-        view.view = Mat4::look_at(view.position, target, {0, 1, 0});
-        view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 5000);
-        view.viewport[2] = width;
-        view.viewport[3] = height;
-        return view;
-    }
+    SceneRenderer::View open_view(Vec3 target) const { return look({0, 10, 0}, target, 5000); }
     static std::vector<SceneRenderer::Item> ground(const GpuMesh& plane) {
         std::vector<SceneRenderer::Item> items(1);
         items[0].mesh = &plane;
@@ -94,12 +86,7 @@ TEST_F(SceneRendererTest, LitBoxOnGroundCastsShadow) {
     items[3].model = Mat4::translation({4, 1, 2});
     items[3].color[2] = 0.1f;
 
-    SceneRenderer::View view;
-    view.position = {0, 6, 12};
-    view.view = Mat4::look_at(view.position, {0, 0.5f, 0}, {0, 1, 0});
-    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 500);
-    view.viewport[2] = width;
-    view.viewport[3] = height;
+    SceneRenderer::View view = look(Vec3{0, 6, 12}, Vec3{0, 0.5f, 0}, 500);
     SceneRenderer::Lighting light;
     light.direction = {0.6f, -1.0f, 0.2f};  // shadow falls to +x of the box
     scene.render(view, light, items);
@@ -236,12 +223,7 @@ TEST_F(SceneRendererTest, CopiesOfAMeshDrawTogetherInTheirOwnColours) {
     pane.cast_shadow = false;
     items.push_back(pane);
 
-    SceneRenderer::View view;
-    view.position = {0, 1.5f, 8};
-    view.view = Mat4::look_at(view.position, {0, 0.5f, 0}, {0, 1, 0});
-    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 100);
-    view.viewport[2] = width;
-    view.viewport[3] = height;
+    SceneRenderer::View view = look(Vec3{0, 1.5f, 8}, Vec3{0, 0.5f, 0}, 100);
     scene.render(view, SceneRenderer::Lighting{}, items);
     EXPECT_EQ(scene.draw_calls(), 3) << "shadow map, the boxes, the pane";
     auto shot = grab();
@@ -289,12 +271,7 @@ TEST_F(SceneRendererTest, TheGroundsLayersShadeOnlyWhatShows) {
     const SceneRenderer::Item standing =
         item(box, Mat4::translation({0, 1, 0}) * Mat4::scale({2, 2, 2}), 0.9f, 0.1f, 0.1f);
 
-    SceneRenderer::View view;
-    view.position = {0, 30, 0};
-    view.view = Mat4::look_at(view.position, {0, 0, 0}, {0, 0, -1});
-    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 500);
-    view.viewport[2] = width;
-    view.viewport[3] = height;
+    const SceneRenderer::View view = look({0, 30, 0}, {0, 0, 0}, 500, {0, 0, -1});
     auto at = [&](const Screenshot& shot, Vec3 world) {
         Vec3 ndc = (view.projection * view.view).project(world);
         int x = static_cast<int>((ndc.x * 0.5f + 0.5f) * float(width));
@@ -359,12 +336,7 @@ TEST_F(SceneRendererTest, BackFacesGoOnlyWhereNoneCanShow) {
     ASSERT_TRUE(scene.init(ShaderProgram::Dialect::Desktop, 256, error)) << error;
     std::vector<SceneRenderer::Item> items = {item(box, room)};
     items[0].color[1] = items[0].color[2] = 0.1f;
-    SceneRenderer::View view;
-    view.position = {0, 1, 3};
-    view.view = Mat4::look_at(view.position, {0, 1, -3}, {0, 1, 0});
-    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 100);
-    view.viewport[2] = width;
-    view.viewport[3] = height;
+    SceneRenderer::View view = look(Vec3{0, 1, 3}, Vec3{0, 1, -3}, 100);
     view.clear[0] = view.clear[1] = view.clear[2] = 0;
     scene.render(view, SceneRenderer::Lighting{}, items);
     const Screenshot shot = grab();
@@ -401,12 +373,7 @@ TEST_F(SceneRendererTest, AFrameInSmallBatchesLooksTheSame) {
     }
     add(box, Mat4::translation({0, 1.5f, 3}) * Mat4::scale({3, 1, 0.1f}), 0.2f, 0.9f, 0.2f, 0.5f);
 
-    SceneRenderer::View view;
-    view.position = {0, 4, 9};
-    view.view = Mat4::look_at(view.position, {0, 0.5f, 0}, {0, 1, 0});
-    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 100);
-    view.viewport[2] = width;
-    view.viewport[3] = height;
+    SceneRenderer::View view = look(Vec3{0, 4, 9}, Vec3{0, 0.5f, 0}, 100);
     SceneRenderer::Lighting light;
     light.direction = {0.6f, -1.0f, 0.2f};
     scene.render(view, light, items);
@@ -450,12 +417,7 @@ TEST_F(SceneRendererTest, VerticesKeepTheirOwnColourAndGlowInOneDraw) {
     items[0].mesh = &mesh;
     items[0].color[0] = items[0].color[1] = 0.1f;  // blue
 
-    SceneRenderer::View view;
-    view.position = {0, 0, 8};
-    view.view = Mat4::look_at(view.position, {0, 0, 0}, {0, 1, 0});
-    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 100);
-    view.viewport[2] = width;
-    view.viewport[3] = height;
+    SceneRenderer::View view = look(Vec3{0, 0, 8}, Vec3{0, 0, 0}, 100);
     SceneRenderer::Lighting light;
     light.direction = {0, 0, 1};  // from behind the quads: only the sky lights their faces
     light.shadows = false;

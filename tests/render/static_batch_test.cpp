@@ -66,12 +66,7 @@ TEST_F(StaticBatchTest, MergedPartsLookAsTheyDidApart) {
     pane.item.color[3] = 0.5f;
     parts.push_back(pane);
 
-    SceneRenderer::View view;
-    view.position = Vec3{2, 6, 14} + corner;
-    view.view = Mat4::look_at(view.position, Vec3{0, 0.5f, 0} + corner, {0, 1, 0});
-    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 200);
-    view.viewport[2] = width;
-    view.viewport[3] = height;
+    SceneRenderer::View view = look(Vec3{2, 6, 14} + corner, Vec3{0, 0.5f, 0} + corner, 200);
     SceneRenderer::Lighting light;
     light.direction = {0.5f, -1.0f, 0.3f};
 
@@ -136,12 +131,7 @@ TEST_F(StaticBatchTest, AMergedCityDrawsOnlyTheDistrictsInView) {
     EXPECT_EQ(next, city.mesh->index_count()) << "every triangle lies in a district";
 
     // Down the street, away from the tower's district.
-    SceneRenderer::View view;
-    view.position = {309, 2, 300};
-    view.view = Mat4::look_at(view.position, {309, 0, 250}, {0, 1, 0});
-    view.projection = Mat4::perspective(60, float(width) / float(height), 0.3f, 400);
-    view.viewport[2] = width;
-    view.viewport[3] = height;
+    SceneRenderer::View view = look(Vec3{309, 2, 300}, Vec3{309, 0, 250}, 400);
     SceneRenderer::Lighting light;
     light.direction = Vec3{0, -1.0f, -0.9f}.normalized();  // from behind the camera
     light.shadow_distance = 60;
