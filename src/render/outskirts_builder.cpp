@@ -11,7 +11,6 @@ namespace fl::render {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 // Metres per repeat of the textures the layers use (as the texture library paints them).
 constexpr float kFacadeTile = 6, kGroundTile = 4, kWaterTile = 8;
 // Street pitch of the outer blocks and where the lots sit in each, like the city's own.
