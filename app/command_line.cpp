@@ -59,6 +59,7 @@ const char* kUsage =
     "  --screenshot FILE  write a PNG of the last frame (with --frames) and exit\n"
     "  --script FILE      replay timed clicks and key presses\n"
     "  --bench-frames N   draw N frames as fast as possible and print the frame times\n"
+    "  --bench-from F     time only frames F to N (the drive after a level's opening)\n"
     "  --fixed-step S     advance S seconds of game time per frame\n"
     "  --gles             use an OpenGL ES 3.0 context\n"
     "  --no-vsync, --mute, --offscreen\n"

@@ -284,7 +284,7 @@ int WindowBackend::run(Runtime& runtime) {
         s.window.swap();
         double ms = std::chrono::duration<double, std::milli>(Steady::now() - frame_start).count();
         // Frames while a scene loads show no camera; they say nothing about drawing speed.
-        if (s.last_cameras > 0) frame_ms.push_back(ms);
+        if (s.last_cameras > 0 && frame >= s.options.bench_from) frame_ms.push_back(ms);
 
         if (runtime.quitting()) stop = true;
         if (frame_budget > 0 && frame >= frame_budget) stop = true;
@@ -303,11 +303,13 @@ int WindowBackend::run(Runtime& runtime) {
     report("sound", s.bridge->unknown_clips());
 
     stats_.frames = frame;
-    // The first frames build shaders, textures and glyphs; leave them out of the figures.
-    std::vector<double> steady(
-        frame_ms.begin() +
-            std::min<std::ptrdiff_t>(10, static_cast<std::ptrdiff_t>(frame_ms.size()) / 4),
-        frame_ms.end());
+    // The first frames build shaders, textures and glyphs; leave them out of the figures,
+    // unless the run named where they start.
+    const std::ptrdiff_t warming =
+        s.options.bench_from > 0
+            ? 0
+            : std::min<std::ptrdiff_t>(10, static_cast<std::ptrdiff_t>(frame_ms.size()) / 4);
+    std::vector<double> steady(frame_ms.begin() + warming, frame_ms.end());
     stats_.median_ms = percentile(steady, 0.5);
     stats_.p95_ms = percentile(steady, 0.95);
     stats_.p99_ms = percentile(steady, 0.99);

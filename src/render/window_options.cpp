@@ -57,14 +57,16 @@ bool WindowOptions::parse(const std::vector<std::string>& args, WindowOptions& o
             if (!value(out.screenshot)) return false;
             out.allow_offscreen = true;
             if (out.frames == 0) out.frames = 1;
-        } else if (a == "--frames" || a == "--bench-frames") {
+        } else if (a == "--frames" || a == "--bench-frames" || a == "--bench-from") {
             if (!value(v)) return false;
             int n = 0;
             if (!parse_int(v, n) || n < 1) {
                 error = a + " wants a positive whole number, got '" + v + "'";
                 return false;
             }
-            (a == "--frames" ? out.frames : out.bench_frames) = n;
+            (a == "--frames"         ? out.frames
+             : a == "--bench-frames" ? out.bench_frames
+                                     : out.bench_from) = n;
         } else if (a == "--fixed-step") {
             if (!value(v)) return false;
             char* end = nullptr;
@@ -79,6 +81,10 @@ bool WindowOptions::parse(const std::vector<std::string>& args, WindowOptions& o
         } else {
             rest.push_back(a);
         }
+    }
+    if (out.bench_from > 0 && out.bench_from >= out.bench_frames) {
+        error = "--bench-from wants a frame before the last of --bench-frames";
+        return false;
     }
     return true;
 }

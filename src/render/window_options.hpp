@@ -28,6 +28,9 @@ struct WindowOptions {
     std::string script;
     /// Render this many frames as fast as possible and print the median frame time.
     int bench_frames = 0;
+    /// The first frame the benchmark times (0: all but the first few, which build shaders):
+    /// to time a stretch of play, such as the drive after a level's opening.
+    int bench_from = 0;
     /// Seconds of game time per frame; 0 follows the clock. Screenshots, scripts and
     /// benchmarks default to 1/60 so that frame N always shows the same moment.
     double fixed_step = 0;

@@ -78,10 +78,11 @@ TEST(WindowOptionsTest, TakesWindowFlagsAndLeavesTheRest) {
     WindowOptions o;
     std::vector<std::string> rest;
     std::string error;
-    ASSERT_TRUE(WindowOptions::parse(
-        {"--size", "800x600", "--data-dir", "d", "--fullscreen", "--screenshot", "a.png",
-         "--script", "s.txt", "--fixed-step", "0.05", "--autoplay"},
-        o, rest, error))
+    ASSERT_TRUE(
+        WindowOptions::parse({"--size", "800x600", "--data-dir", "d", "--fullscreen",
+                              "--screenshot", "a.png", "--script", "s.txt", "--fixed-step", "0.05",
+                              "--autoplay", "--bench-from", "1700", "--bench-frames", "3250"},
+                             o, rest, error))
         << error;
     EXPECT_EQ(o.width, 800);
     EXPECT_EQ(o.height, 600);
@@ -91,12 +92,25 @@ TEST(WindowOptionsTest, TakesWindowFlagsAndLeavesTheRest) {
     EXPECT_EQ(o.frames, 1);
     EXPECT_EQ(o.script, "s.txt");
     EXPECT_DOUBLE_EQ(o.fixed_step, 0.05);
+    EXPECT_EQ(o.bench_from, 1700);
+    EXPECT_EQ(o.bench_frames, 3250);
     EXPECT_EQ(rest, (std::vector<std::string>{"--data-dir", "d", "--autoplay"}));
 
     const std::vector<std::string> bad[] = {
-        {"--size", "800"},   {"--size", "10x10"},       {"--size", "800x600x2"}, {"--frames", "0"},
-        {"--frames", "ten"}, {"--bench-frames", "-3"},  {"--fixed-step", "2"},   {"--screenshot"},
-        {"--size", "x600"},  {"--size", "16384x16384"}, {"--size", "8193x600"},
+        {"--size", "800"},
+        {"--size", "10x10"},
+        {"--size", "800x600x2"},
+        {"--frames", "0"},
+        {"--frames", "ten"},
+        {"--bench-frames", "-3"},
+        {"--fixed-step", "2"},
+        {"--screenshot"},
+        {"--size", "x600"},
+        {"--size", "16384x16384"},
+        {"--size", "8193x600"},
+        // Timing from a frame the run never reaches, or with no benchmark at all.
+        {"--bench-frames", "600", "--bench-from", "600"},
+        {"--bench-from", "10"},
     };
     for (const auto& args : bad) {
         WindowOptions w;
