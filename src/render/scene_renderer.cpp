@@ -497,16 +497,22 @@ void SceneRenderer::render(const View& view, const Lighting& lighting,
                            const std::vector<Item>& all) {
     draw_calls_ = 0;
     triangles_ = 0;
-    // Both passes draw what the camera picks, so the shadows match the bodies; the copies of
-    // one chosen mesh then share a draw.
+    // The shadow map takes each mesh's coarse version where it has one, near the camera too: a
+    // car's keeps its outline, which is all a shadow shows, in under a third of the triangles.
+    // The camera's pass then draws what it picks.
     picked_ = all;
     for (Item& item : picked_) {
-        item.mesh = pick(item, view.position);
+        if (item.coarse != nullptr) item.mesh = item.coarse;
         item.facing = facing(item, view.position);
     }
-    const std::vector<Item>& items = picked_;
     bool shadows = lighting.shadows && shadow_size_ > 0;
-    if (shadows) render_shadow_map(view, lighting, items);
+    if (shadows) render_shadow_map(view, lighting, picked_);
+    for (std::size_t i = 0; i < picked_.size(); ++i) {
+        if (all[i].coarse == nullptr) continue;
+        picked_[i].mesh = pick(all[i], view.position);
+        picked_[i].facing = facing(picked_[i], view.position);
+    }
+    const std::vector<Item>& items = picked_;
 
     gl.Viewport(view.viewport[0], view.viewport[1], view.viewport[2], view.viewport[3]);
     gl.Enable(GL_SCISSOR_TEST);

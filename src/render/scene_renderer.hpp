@@ -40,7 +40,8 @@ class SceneRenderer {
         // Scenery behind everything else (the outskirts): drawn after the other opaque
         // parts, so the depth test spares whatever of it they hide.
         bool far = false;
-        // Drawn instead of `mesh` beyond `coarse_distance` metres from the camera.
+        // Drawn instead of `mesh` beyond `coarse_distance` metres from the camera, and always
+        // into the shadow map.
         const GpuMesh* coarse = nullptr;
         float coarse_distance = 0;
         // A merged mesh's closed parts, in the world: while the camera is inside none of

@@ -109,6 +109,58 @@ TEST_F(SceneRendererTest, LitBoxOnGroundCastsShadow) {
     EXPECT_GT(sky[2], sky[0]) << "clear colour is sky blue";
 }
 
+// Near the camera a mesh is drawn as it is, but casts its shadow with its coarse version. Here
+// the coarse one is a box three times the ball's size, so the shadow shows which one cast it.
+TEST_F(SceneRendererTest, ShadowsComeFromTheCoarseMeshEvenNearTheCamera) {
+    SceneRenderer scene;
+    std::string error;
+    ASSERT_TRUE(scene.init(ShaderProgram::Dialect::Desktop, 1024, error)) << error;
+    GpuMesh plane(MeshData::plane());
+    MeshData ball_data = MeshData::sphere();
+    MeshData box_data = MeshData::box();
+    for (auto& v : box_data.vertices) {
+        v.px *= 3;
+        v.py *= 3;
+        v.pz *= 3;
+    }
+    GpuMesh ball(ball_data), big_box(box_data);
+
+    std::vector<SceneRenderer::Item> items(2);
+    items[0].mesh = &plane;
+    items[0].model = Mat4::scale({12, 1, 12});
+    items[0].color[0] = items[0].color[1] = items[0].color[2] = 0.8f;
+    items[1].mesh = &ball;
+    items[1].coarse = &big_box;
+    items[1].coarse_distance = 50;
+    items[1].model = Mat4::translation({0, 0.5f, 0});
+    items[1].color[1] = items[1].color[2] = 0.2f;  // red
+
+    SceneRenderer::View view = look(Vec3{0, 6, 8}, Vec3{0, 0.5f, 0}, 200);
+    SceneRenderer::Lighting light;
+    light.direction = {0.05f, -1.0f, 0.05f};
+    scene.render(view, light, items);
+    const long ground = 2;
+    EXPECT_EQ(scene.triangles(),
+              static_cast<long>(ball_data.indices.size() + box_data.indices.size()) / 3 + ground)
+        << "the ball in view, the box in the shadow map";
+    auto shot = grab();
+    keep(shot, "scene_coarse_shadow");
+
+    auto at = [&](Vec3 world) {
+        Vec3 ndc = (view.projection * view.view).project(world);
+        int x = static_cast<int>((ndc.x * 0.5f + 0.5f) * float(width));
+        int y = static_cast<int>((0.5f - ndc.y * 0.5f) * float(height));
+        return shot.pixel(x, y);
+    };
+    const auto* ball_top = at({0, 0.9f, 0.3f});
+    EXPECT_GT(ball_top[0], ball_top[1] + 60) << "the ball shows";
+    const auto* beside = at({1.1f, 1.0f, 1.1f});
+    EXPECT_LT(beside[0], beside[1] + 30) << "where only the box would stand, nothing red shows";
+    const auto* box_shadow = at({1.1f, 0, 1.1f});
+    const auto* open_ground = at({-3.5f, 0, 3.0f});
+    EXPECT_LT(box_shadow[0] + 30, open_ground[0]) << "the box's shadow, far outside the ball's";
+}
+
 // Under an open sky the ground fades into the sky's own colour at the horizon, so no edge
 // shows where the ground or the far plane ends; overhead the sky turns deeper blue.
 TEST_F(SceneRendererTest, OpenSkyMeetsTheFoggedGroundAtTheHorizon) {
