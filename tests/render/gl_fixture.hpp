@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -39,6 +40,15 @@ class GlFixture : public ::testing::Test {
         view.viewport[2] = width;
         view.viewport[3] = height;
         return view;
+    }
+
+    /// The pixel of `shot` where `view` sees the point `world`.
+    const std::uint8_t* seen(const Screenshot& shot, const SceneRenderer::View& view,
+                             Vec3 world) const {
+        const Vec3 ndc = (view.projection * view.view).project(world);
+        const int x = static_cast<int>((ndc.x * 0.5f + 0.5f) * float(width));
+        const int y = static_cast<int>((0.5f - ndc.y * 0.5f) * float(height));
+        return shot.pixel(x, y);
     }
 
     /// Saves the frame when FARELINE_TEST_SHOTS names a folder, for looking at by eye.

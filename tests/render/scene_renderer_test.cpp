@@ -93,12 +93,7 @@ TEST_F(SceneRendererTest, LitBoxOnGroundCastsShadow) {
     auto shot = grab();
     keep(shot, "scene_basic");
 
-    auto at = [&](Vec3 world) {
-        Vec3 ndc = (view.projection * view.view).project(world);
-        int x = static_cast<int>((ndc.x * 0.5f + 0.5f) * float(width));
-        int y = static_cast<int>((0.5f - ndc.y * 0.5f) * float(height));
-        return shot.pixel(x, y);
-    };
+    auto at = [&](Vec3 world) { return seen(shot, view, world); };
     const auto* red = at({0, 2.0f, 0.3f});  // the lit top face
     EXPECT_GT(red[0], 120);
     EXPECT_LT(red[1], 80);
@@ -146,12 +141,7 @@ TEST_F(SceneRendererTest, ShadowsComeFromTheCoarseMeshEvenNearTheCamera) {
     auto shot = grab();
     keep(shot, "scene_coarse_shadow");
 
-    auto at = [&](Vec3 world) {
-        Vec3 ndc = (view.projection * view.view).project(world);
-        int x = static_cast<int>((ndc.x * 0.5f + 0.5f) * float(width));
-        int y = static_cast<int>((0.5f - ndc.y * 0.5f) * float(height));
-        return shot.pixel(x, y);
-    };
+    auto at = [&](Vec3 world) { return seen(shot, view, world); };
     const auto* ball_top = at({0, 0.9f, 0.3f});
     EXPECT_GT(ball_top[0], ball_top[1] + 60) << "the ball shows";
     const auto* beside = at({1.1f, 1.0f, 1.1f});
@@ -279,12 +269,7 @@ TEST_F(SceneRendererTest, CopiesOfAMeshDrawTogetherInTheirOwnColours) {
     scene.render(view, SceneRenderer::Lighting{}, items);
     EXPECT_EQ(scene.draw_calls(), 3) << "shadow map, the boxes, the pane";
     auto shot = grab();
-    auto at = [&](Vec3 world) {
-        Vec3 ndc = (view.projection * view.view).project(world);
-        int x = static_cast<int>((ndc.x * 0.5f + 0.5f) * float(width));
-        int y = static_cast<int>((0.5f - ndc.y * 0.5f) * float(height));
-        return shot.pixel(x, y);
-    };
+    auto at = [&](Vec3 world) { return seen(shot, view, world); };
     for (int i = 0; i < 8; ++i) {
         const auto* p = at({float(i - 4) * 1.5f + 0.75f, 0.5f, 0.5f});
         if (i % 2 == 0)
